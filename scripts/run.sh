@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the program and starts it on its shipped definitions.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/release -j "$(nproc)"
+app=build/release/tarvel/tarvel
+if [ -x "$app" ]; then
+  exec "$app" "$@"
+fi
+echo "Built the library, its tools and tests; the application itself is not there yet."

@@ -1,0 +1,17 @@
+// Stand-in for the file-system and directory calls the program makes.
+#pragma once
+
+#include "platform/linux/types.h"
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
+
+// Each sets the last error and returns 0 (FALSE) on failure, as the system does.
+DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
+BOOL SetCurrentDirectoryA(LPCSTR lpPathName);
+// lpSecurityAttributes must be null.
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPVOID lpSecurityAttributes);
+BOOL DeleteFileA(LPCSTR lpFileName);
+// With MOVEFILE_WRITE_THROUGH the source's data is on disk before the rename, and the
+// rename itself before the call returns.
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);

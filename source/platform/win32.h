@@ -1,0 +1,17 @@
+// The operating-system services the program calls, by their Windows names and contracts.
+// On Windows this is the system's own header; elsewhere our stand-ins implement the
+// subset we use over Linux services (see linux/).
+#pragma once
+
+#ifdef _WIN32
+#include <windows.h>
+#include <wincrypt.h>
+namespace platform {
+// The C runtime leaves the system's last error set after a failed file call.
+inline void captureCrtError() {}
+}  // namespace platform
+#else
+#include "platform/linux/types.h"
+#include "platform/linux/errors.h"
+#include "platform/linux/files.h"
+#endif
