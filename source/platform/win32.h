@@ -9,9 +9,14 @@
 namespace platform {
 // The C runtime leaves the system's last error set after a failed file call.
 inline void captureCrtError() {}
+namespace registry {
+// The system flushes its registry lazily by itself.
+inline LSTATUS flush() { return ERROR_SUCCESS; }
+}  // namespace registry
 }  // namespace platform
 #else
 #include "platform/linux/types.h"
 #include "platform/linux/errors.h"
 #include "platform/linux/files.h"
+#include "platform/linux/registry.h"
 #endif
