@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/Utf8.h"
+
 namespace platform::registry {
 namespace {
 
@@ -37,44 +39,6 @@ char32_t upper(char32_t c) {
   return c;
 }
 
-// Length of the well-formed UTF-8 sequence at text[i] and its code point; 0 if none.
-std::size_t decode(std::string_view text, std::size_t i, char32_t& c) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t minimum;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, c = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, c = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, c = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (byte(k) & 0x3F);
-  }
-  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
-}
-
-void encode(char32_t c, std::string& out) {
-  if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-  }
-  out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
 }  // namespace
 
 std::string foldName(std::string_view name) {
@@ -88,13 +52,13 @@ std::string foldName(std::string_view name) {
       continue;
     }
     char32_t c = 0;
-    const std::size_t length = decode(name, i, c);
+    const std::size_t length = decodeUtf8(name, i, c);
     if (length == 0) {
       folded += ch;
       ++i;
       continue;
     }
-    encode(upper(c), folded);
+    appendUtf8(folded, upper(c));
     i += length;
   }
   return folded;
