@@ -9,7 +9,7 @@
 
 namespace {
 
-class ExpandEnvironmentStrings : public testing::Test {
+class ExpandEnvironment : public testing::Test {
  protected:
   void SetUp() override {
     ::setenv("VESTREL_EXPAND", "value", 1);
@@ -21,7 +21,7 @@ class ExpandEnvironmentStrings : public testing::Test {
   }
 };
 
-TEST_F(ExpandEnvironmentStrings, ReplacesKnownNamesAndKeepsTheRest) {
+TEST_F(ExpandEnvironment, ReplacesKnownNamesAndKeepsTheRest) {
   struct Case {
     const char* source;
     const char* expanded;
@@ -48,7 +48,7 @@ TEST_F(ExpandEnvironmentStrings, ReplacesKnownNamesAndKeepsTheRest) {
   }
 }
 
-TEST_F(ExpandEnvironmentStrings, TooSmallBufferGetsTheSizeAndNoWrite) {
+TEST_F(ExpandEnvironment, TooSmallBufferGetsTheSizeAndNoWrite) {
   char buffer[8];
   std::memset(buffer, 0xbd, sizeof buffer);
   SetLastError(0xdeadbeef);

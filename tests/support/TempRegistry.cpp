@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "platform/win32.h"
+#include "windows/registry/RegFileParser.h"
+#include "windows/registry/RegistryTree.h"
 
 namespace testing_support {
 
@@ -14,5 +16,11 @@ TempRegistry::TempRegistry() : _storePath(_directory.file("registry.db")) {
 }
 
 TempRegistry::~TempRegistry() { platform::registry::closeStore(); }
+
+void TempRegistry::import(const std::string& regFile) const {
+  const std::string path =
+      regFile.find('/') == std::string::npos ? VESTREL_TEST_DATA "/registry/" + regFile : regFile;
+  windows::registry::applyRegFile(windows::registry::parseRegFile(readFile(path)));
+}
 
 }  // namespace testing_support

@@ -15,6 +15,8 @@ class TempRegistry {
   TempRegistry& operator=(const TempRegistry&) = delete;
 
   const std::string& storePath() const { return _storePath; }
+  // Applies a ".reg" file, named by its path or by its name in tests/data/registry/.
+  void import(const std::string& regFile) const;
   const TempDirectory& directory() const { return _directory; }
 
  private:
