@@ -168,7 +168,8 @@ TEST(RegistryStore, TwoProcessesWriteOneStore) {
     EXPECT_EQ(0, second.wait());
   }
   RegCloseKey(mine);
-  ASSERT_EQ(ERROR_SUCCESS, platform::registry::openStore(registry.storePath()));
+  // What this process reads next comes from a new snapshot.
+  ASSERT_EQ(ERROR_SUCCESS, platform::registry::flush());
   for (const char* name : {"First", "Second", "Mine"}) {
     SCOPED_TRACE(name);
     HKEY key = openKey(HKEY_CURRENT_USER, name, KEY_READ);
@@ -180,7 +181,6 @@ TEST(RegistryStore, TwoProcessesWriteOneStore) {
     EXPECT_EQ(count - 1, readDword(key, "v" + std::to_string(count - 1)));
     RegCloseKey(key);
   }
-  // Enumerations notice what another process added.
   EXPECT_EQ((std::vector<std::string>{"First", "Mine", "Second", "Software"}),
             subkeyNames(HKEY_CURRENT_USER));
 }

@@ -146,7 +146,9 @@ inline constexpr const char* storeVariable = "VESTREL_REGISTRY";
 std::string defaultStorePath();
 
 // Commits the writes made so far at once (they are otherwise committed within a fraction
-// of a second, and at a normal exit). Returns the commit's result code.
+// of a second, and at a normal exit), and lets the next call see at once what other
+// processes committed (otherwise it may see it a fraction of a second later). Returns
+// the commit's result code.
 LSTATUS flush();
 
 // Commits and closes the store in use, then opens (creating it when missing) the store

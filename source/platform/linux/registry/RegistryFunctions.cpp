@@ -63,14 +63,15 @@ LSTATUS splitPath(LPCSTR path, std::vector<std::string_view>& names) {
 }
 
 void remember(RegistryStore& store, OpenKey& open) {
-  open.seenInTransaction = store.inTransaction() ? store.transactionSerial() : 0;
+  open.seenInTransaction = store.transactionSerial();
   open.seenAtGeneration = store.keysGeneration();
 }
 
-// Whether the handle's key has not been deleted. Inside a write transaction nobody else
-// can delete it, so a key seen there is not looked up again until keys change here.
+// Whether the handle's key has not been deleted. Within one transaction no other process
+// deletes it, so a key seen there is not looked up again until keys change here.
 bool stillExists(RegistryStore& store, OpenKey& open) {
-  if (store.inTransaction() && open.seenInTransaction == store.transactionSerial() &&
+  store.beginRead();
+  if (open.seenInTransaction == store.transactionSerial() &&
       open.seenAtGeneration == store.keysGeneration()) {
     return true;
   }
@@ -281,8 +282,7 @@ LSTATUS RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
         found != ERROR_SUCCESS) {
       return found;
     }
-    // An enumeration starts at index 0: the moment to see what other processes changed.
-    if (dwIndex == 0) store.noticeOtherProcesses();
+    store.beginRead();
     if (open->childrenGeneration != store.keysGeneration()) {
       if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
       store.listChildren(open->key, open->children);
@@ -309,7 +309,7 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
         found != ERROR_SUCCESS) {
       return found;
     }
-    if (dwIndex == 0) store.noticeOtherProcesses();
+    store.beginRead();
     if (open->valuesGeneration != store.valuesGeneration()) {
       if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
       store.listValues(open->key, open->values);

@@ -17,6 +17,8 @@ constexpr auto busyTimeout = std::chrono::seconds(10);
 constexpr auto handOverPause = std::chrono::milliseconds(2);
 // Key ids below this are the roots.
 constexpr KeyId firstKeyId = 100;
+// Beyond this many remembered children the lookup cache starts afresh.
+constexpr std::size_t maxRememberedChildren = 1 << 18;
 
 constexpr const char* rootNames[] = {"HKEY_CLASSES_ROOT",   "HKEY_CURRENT_USER",
                                      "HKEY_LOCAL_MACHINE",  "HKEY_USERS",
@@ -30,6 +32,12 @@ int retryWhileBusy(void*, int attempts) {
   if (attempts * pause >= busyTimeout) return 0;
   std::this_thread::sleep_for(pause);
   return 1;
+}
+
+// The lookup cache's key for a child of parent.
+std::string childKey(KeyId parent, const std::string& folded) {
+  std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
+  return key += folded;
 }
 
 std::int64_t fileTimeNow() {
@@ -84,6 +92,8 @@ RegistryStore::RegistryStore(const std::string& path) : _path(path) {
   // With WAL, NORMAL never corrupts the store; a crash of the machine may lose the last
   // commits, as the system's lazy flush would.
   execute(_db.get(), "PRAGMA synchronous=NORMAL");
+  // Lookups wander over the whole file: map it rather than read pages one call at a time.
+  execute(_db.get(), "PRAGMA mmap_size=1073741824");
 
   // One transaction, so that two processes creating the same new store do it once.
   execute(_db.get(), "BEGIN IMMEDIATE");
@@ -96,8 +106,9 @@ RegistryStore::RegistryStore(const std::string& path) : _path(path) {
     sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
-  _inTransaction = false;
+  _transaction = Transaction::NONE;
   _touched.clear();
+  _children.clear();
 }
 
 RegistryStore::~RegistryStore() {
@@ -139,7 +150,8 @@ std::int64_t RegistryStore::openSchema() {
 
 void RegistryStore::prepareStatements() {
   sqlite3* db = _db.get();
-  _begin.emplace(db, "BEGIN IMMEDIATE");
+  _begin.emplace(db, "BEGIN");
+  _beginImmediate.emplace(db, "BEGIN IMMEDIATE");
   _commit.emplace(db, "COMMIT");
   _rollback.emplace(db, "ROLLBACK");
   _savepoint.emplace(db, "SAVEPOINT change");
@@ -176,7 +188,7 @@ void RegistryStore::prepareStatements() {
 
 void RegistryStore::addDefaultKeys() {
   // Joins the schema's transaction.
-  _inTransaction = true;
+  _transaction = Transaction::WRITE;
   _now = fileTimeNow();
   for (unsigned index = 0; index < std::size(rootNames); ++index) {
     if (rootNames[index]) insertKey(0, rootNames[index], rootKeyId(index));
@@ -218,26 +230,50 @@ void RegistryStore::setCounter(const char* name, std::int64_t value) {
   run.next();
 }
 
-void RegistryStore::beginWrite() {
-  if (_inTransaction) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < _nextBeginNotBefore) std::this_thread::sleep_for(_nextBeginNotBefore - now);
+void RegistryStore::beginRead() {
+  if (_transaction != Transaction::NONE) return;
   step(*_begin);
+  _transaction = Transaction::READ;
   try {
-    _nextKeyId = counter("next_key");
-    _nextSequence = counter("next_sequence");
+    noticeOtherProcesses();
   } catch (...) {
+    _transaction = Transaction::NONE;
     step(*_rollback);
     throw;
   }
-  _inTransaction = true;
+  ++_transactionSerial;
+  _transactionStart = std::chrono::steady_clock::now();
+}
+
+void RegistryStore::beginWrite() {
+  if (_transaction == Transaction::WRITE) return;
+  // A read transaction's snapshot may be older than the last commit: it ends first.
+  commit();
+  const auto now = std::chrono::steady_clock::now();
+  if (now < _nextBeginNotBefore) std::this_thread::sleep_for(_nextBeginNotBefore - now);
+  step(*_beginImmediate);
+  _transaction = Transaction::WRITE;
+  try {
+    noticeOtherProcesses();
+    _nextKeyId = counter("next_key");
+    _nextSequence = counter("next_sequence");
+  } catch (...) {
+    _transaction = Transaction::NONE;
+    step(*_rollback);
+    throw;
+  }
   ++_transactionSerial;
   _transactionStart = std::chrono::steady_clock::now();
   _now = fileTimeNow();
 }
 
 void RegistryStore::commit(bool letOthersIn) {
-  if (!_inTransaction) return;
+  if (_transaction == Transaction::NONE) return;
+  if (_transaction == Transaction::READ) {
+    step(*_commit);
+    _transaction = Transaction::NONE;
+    return;
+  }
   try {
     setCounter("next_key", _nextKeyId);
     setCounter("next_sequence", _nextSequence);
@@ -253,61 +289,72 @@ void RegistryStore::commit(bool letOthersIn) {
     transactionLost(e.message());
     throw;
   }
-  _inTransaction = false;
+  _transaction = Transaction::NONE;
   _touched.clear();
   if (letOthersIn) _nextBeginNotBefore = std::chrono::steady_clock::now() + handOverPause;
 }
 
 void RegistryStore::noticeRollback(const std::string& reason) {
-  if (_inTransaction && sqlite3_get_autocommit(_db.get())) transactionLost(reason);
-}
-
-void RegistryStore::transactionLost(const std::string& reason) {
-  if (!_inTransaction) return;
-  _inTransaction = false;
-  _touched.clear();
-  ++_keysGeneration;
-  ++_valuesGeneration;
-  std::cerr << "vestrel registry store " << _path
-            << ": the writes of the last fraction of a second are lost: " << reason << "\n";
-}
-
-void RegistryStore::noticeOtherProcesses() {
-  // While this connection holds the write lock nobody else can have written.
-  if (_inTransaction) return;
-  SqliteRun run = _dataVersionQuery->run();
-  if (!run.next()) return;
-  const std::int64_t version = run.integer(0);
-  if (version != _dataVersion) {
-    if (_dataVersion != -1) {
-      ++_keysGeneration;
-      ++_valuesGeneration;
-    }
-    _dataVersion = version;
+  if (_transaction != Transaction::NONE && sqlite3_get_autocommit(_db.get())) {
+    transactionLost(reason);
   }
 }
 
+void RegistryStore::transactionLost(const std::string& reason) {
+  const bool wrote = _transaction == Transaction::WRITE;
+  _transaction = Transaction::NONE;
+  _touched.clear();
+  _children.clear();
+  ++_keysGeneration;
+  ++_valuesGeneration;
+  if (wrote) {
+    std::cerr << "vestrel registry store " << _path
+              << ": the writes of the last fraction of a second are lost: " << reason << "\n";
+  }
+}
+
+void RegistryStore::noticeOtherProcesses() {
+  SqliteRun run = _dataVersionQuery->run();
+  if (!run.next()) return;
+  const std::int64_t version = run.integer(0);
+  if (version == _dataVersion) return;
+  if (_dataVersion != -1) {
+    ++_keysGeneration;
+    ++_valuesGeneration;
+    _children.clear();
+  }
+  _dataVersion = version;
+}
+
 std::optional<KeyId> RegistryStore::findChild(KeyId parent, std::string_view name) {
-  const std::string folded = foldName(name);
+  beginRead();
+  std::string key = childKey(parent, foldName(name));
+  if (const auto known = _children.find(key); known != _children.end()) return known->second;
   SqliteRun run = _findChild->run();
-  run.bind(1, parent).bindText(2, folded);
+  run.bind(1, parent).bindText(2, std::string_view(key).substr(sizeof parent));
   if (!run.next()) return std::nullopt;
-  return run.integer(0);
+  const KeyId child = run.integer(0);
+  if (_children.size() >= maxRememberedChildren) _children.clear();
+  _children.emplace(std::move(key), child);
+  return child;
 }
 
 bool RegistryStore::exists(KeyId key) {
+  beginRead();
   SqliteRun run = _keyExists->run();
   run.bind(1, key);
   return run.next();
 }
 
 bool RegistryStore::hasChildren(KeyId key) {
+  beginRead();
   SqliteRun run = _hasChildren->run();
   run.bind(1, key);
   return run.next();
 }
 
 void RegistryStore::listChildren(KeyId key, NameList& names) {
+  beginRead();
   names.clear();
   SqliteRun run = _listChildren->run();
   run.bind(1, key);
@@ -315,6 +362,7 @@ void RegistryStore::listChildren(KeyId key, NameList& names) {
 }
 
 KeyInfo RegistryStore::info(KeyId key, bool withSubkeys, bool withValues) {
+  beginRead();
   KeyInfo info;
   if (withSubkeys) {
     SqliteRun run = _childInfo->run();
@@ -340,6 +388,7 @@ KeyInfo RegistryStore::info(KeyId key, bool withSubkeys, bool withValues) {
 }
 
 bool RegistryStore::readValue(KeyId key, std::string_view name, StoredValue& value) {
+  beginRead();
   const std::string folded = foldName(name);
   SqliteRun run = _readValue->run();
   run.bind(1, key).bindText(2, folded);
@@ -350,6 +399,7 @@ bool RegistryStore::readValue(KeyId key, std::string_view name, StoredValue& val
 }
 
 void RegistryStore::listValues(KeyId key, std::vector<StoredValue>& values) {
+  beginRead();
   values.clear();
   SqliteRun run = _listValues->run();
   run.bind(1, key);
@@ -364,6 +414,8 @@ KeyId RegistryStore::insertKey(KeyId parent, std::string_view name, KeyId id) {
   SqliteRun run = _insertKey->run();
   run.bind(1, parent).bindText(2, folded).bindText(3, name).bind(4, id).bind(5, _now);
   run.next();
+  if (_children.size() >= maxRememberedChildren) _children.clear();
+  _children[childKey(parent, folded)] = id;
   ++_keysGeneration;
   _touched.insert(id);
   return id;
@@ -407,6 +459,7 @@ void RegistryStore::deleteKey(KeyId key) {
     throw;
   }
   step(*_release);
+  _children.erase(childKey(parent, folded));
   ++_keysGeneration;
   ++_valuesGeneration;
   _touched.erase(key);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -51,10 +52,14 @@ struct KeyInfo {
 };
 
 // Not thread-safe: one caller at a time (RegistrySession serialises them). Every
-// operation throws SqliteError when the database fails. A write joins the open write
-// transaction, beginning one (and taking the store's write lock) if there is none; the
-// owner commits it within a fraction of a second. Other processes see the writes after
-// the commit; this connection sees them at once.
+// operation throws SqliteError when the database fails.
+//
+// Operations run in transactions that stay open between calls, and that the owner ends
+// within a fraction of a second: a read joins the open transaction or begins a read
+// transaction (one snapshot, without SQLite's locking per statement); a write joins the
+// open write transaction or ends a read one and begins a write transaction, which takes
+// the store's write lock. Other processes see the writes after the commit, and this one
+// sees theirs from its next transaction on; this connection sees its own at once.
 class RegistryStore {
  public:
   // Opens the store at path, creating it with the system's default keys if it is new.
@@ -84,34 +89,41 @@ class RegistryStore {
   void writeValue(KeyId key, std::string_view name, DWORD type, std::string_view data);
   bool deleteValue(KeyId key, std::string_view name);
 
+  // Joins the open transaction or begins a read transaction now, so that the change
+  // counters below account for what other processes committed before it.
+  void beginRead();
   // Begins a write transaction now, if none is open: a write that first checks what it
   // changes then sees what no other process can change before the commit.
   void beginWrite();
-  bool inTransaction() const { return _inTransaction; }
+  bool inTransaction() const { return _transaction != Transaction::NONE; }
   // When the open transaction began.
   std::chrono::steady_clock::time_point transactionStart() const { return _transactionStart; }
-  // Counts transactions; a key found during the current one cannot vanish meanwhile,
-  // since this connection holds the write lock.
+  // Counts transactions; what the current one has seen, no other process changes before
+  // it ends.
   std::uint64_t transactionSerial() const { return _transactionSerial; }
-  // Commits the open transaction, if any. With letOthersIn the next transaction waits a
-  // moment, so that a process waiting for the write lock gets it between two of ours.
+  // Commits the open transaction, if any. With letOthersIn the next write transaction
+  // waits a moment, so that a process waiting for the write lock gets it between two of
+  // ours.
   void commit(bool letOthersIn = false);
   // After a failed call: SQLite rolls the open transaction back by itself after some
   // failures (disk full, I/O error); then forget it and say that its writes are lost.
   void noticeRollback(const std::string& reason);
 
   // Change counters for the callers' caches: they move whenever keys (or values) change,
-  // here or, as seen by noticeOtherProcesses, in another process.
+  // here or, as seen when a transaction begins, in another process.
   std::uint64_t keysGeneration() const { return _keysGeneration; }
   std::uint64_t valuesGeneration() const { return _valuesGeneration; }
-  void noticeOtherProcesses();
 
  private:
   // The schema's version before opening (0: the store is new, and now has its tables).
   std::int64_t openSchema();
   void prepareStatements();
   void addDefaultKeys();
+  enum class Transaction { NONE, READ, WRITE };
+
   KeyId insertKey(KeyId parent, std::string_view name, KeyId id);
+  // Starts the transaction's snapshot and forgets what other processes may have changed.
+  void noticeOtherProcesses();
   void touch(KeyId key);
   void transactionLost(const std::string& reason);
   std::int64_t counter(const char* name);
@@ -119,7 +131,7 @@ class RegistryStore {
 
   std::string _path;
   SqliteConnection _db;
-  bool _inTransaction = false;
+  Transaction _transaction = Transaction::NONE;
   std::chrono::steady_clock::time_point _transactionStart;
   std::chrono::steady_clock::time_point _nextBeginNotBefore;
   std::uint64_t _transactionSerial = 0;
@@ -130,8 +142,10 @@ class RegistryStore {
   std::int64_t _nextSequence = 0;
   std::int64_t _now = 0;  // the transaction's write time
   std::unordered_set<KeyId> _touched;
+  // Keys found by parent and folded name; valid while no other process changes keys.
+  std::unordered_map<std::string, KeyId> _children;
 
-  std::optional<SqliteStatement> _begin, _commit, _rollback, _savepoint, _release, _rollbackTo;
+  std::optional<SqliteStatement> _begin, _beginImmediate, _commit, _rollback, _savepoint, _release, _rollbackTo;
   std::optional<SqliteStatement> _readCounter, _writeCounter, _dataVersionQuery;
   std::optional<SqliteStatement> _findChild, _keyExists, _keyLocation, _hasChildren, _insertKey;
   std::optional<SqliteStatement> _deleteKeyRow, _deleteKeyValues, _touchKey, _listChildren;
