@@ -216,28 +216,29 @@ int publickey(const Arguments& arguments) {
   return exitSuccess;
 }
 
-int pack(const Arguments& arguments) {
-  std::vector<char> container;
+// Reads the first file, turns it into the second with step; verb names the step in errors.
+int convert(const Arguments& arguments, const std::string& verb,
+            const std::function<void(std::vector<char>&, const std::vector<char>&)>& step) {
+  std::vector<char> result;
   try {
-    compression::ZlibCompressionStream().compress(
-        container, bytesOf(readFile(arguments.positional[0])), storedDefinitionsLimit);
+    step(result, bytesOf(readFile(arguments.positional[0])));
   } catch (const exceptions::Exception& e) {
-    throw ToolError{"cannot pack " + arguments.positional[0] + ": " + oneLine(e.getMessage())};
+    throw ToolError{"cannot " + verb + " " + arguments.positional[0] + ": " + oneLine(e.getMessage())};
   }
-  writeFile(arguments.positional[1], std::string(container.begin(), container.end()));
+  writeFile(arguments.positional[1], std::string(result.begin(), result.end()));
   return exitSuccess;
 }
 
+int pack(const Arguments& arguments) {
+  return convert(arguments, "pack", [](std::vector<char>& container, const std::vector<char>& xml) {
+    compression::ZlibCompressionStream().compress(container, xml, storedDefinitionsLimit);
+  });
+}
+
 int unpack(const Arguments& arguments) {
-  std::vector<char> xml;
-  try {
-    compression::ZlibUncompressionStream().uncompress(
-        xml, bytesOf(readFile(arguments.positional[0])), storedDefinitionsLimit);
-  } catch (const exceptions::Exception& e) {
-    throw ToolError{"cannot unpack " + arguments.positional[0] + ": " + oneLine(e.getMessage())};
-  }
-  writeFile(arguments.positional[1], std::string(xml.begin(), xml.end()));
-  return exitSuccess;
+  return convert(arguments, "unpack", [](std::vector<char>& xml, const std::vector<char>& container) {
+    compression::ZlibUncompressionStream().uncompress(xml, container, storedDefinitionsLimit);
+  });
 }
 
 int sign(const Arguments& arguments) {
