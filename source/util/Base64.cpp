@@ -1,6 +1,7 @@
 // Base64 encoding and the lenient, stop-at-first-non-alphabet decoding of signature values.
 #include "util/Base64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -38,24 +39,16 @@ bool isPad(std::string_view text, std::size_t index) {
 std::string Base64::encode(std::span<const char> bytes) {
   std::string text;
   text.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
-                                static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8 |
-                                static_cast<unsigned char>(bytes[i + 2]);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t j = 0; j < 3; ++j) {
+      group = group << 8 | (j < count ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+    }
     text += alphabet[group >> 18];
     text += alphabet[(group >> 12) & 0x3F];
-    text += alphabet[(group >> 6) & 0x3F];
-    text += alphabet[group & 0x3F];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (rest == 2) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    text += alphabet[group >> 18];
-    text += alphabet[(group >> 12) & 0x3F];
-    text += rest == 2 ? alphabet[(group >> 6) & 0x3F] : pad;
-    text += pad;
+    text += count > 1 ? alphabet[(group >> 6) & 0x3F] : pad;
+    text += count > 2 ? alphabet[group & 0x3F] : pad;
   }
   return text;
 }

@@ -25,8 +25,9 @@ constexpr std::size_t sha1Size = 20;
 [[noreturn]] void fail(const std::string& text, DWORD systemError) {
   ERR_clear_error();
   SetLastError(systemError);
-  throw SignatureException(text + "\n" +
-                           platform::errorresources::SystemErrors::map(static_cast<int>(systemError)));
+  const std::string systemText =
+      platform::errorresources::SystemErrors::map(static_cast<int>(systemError));
+  throw SignatureException(text + "\n" + systemText);
 }
 
 bool refuse() {

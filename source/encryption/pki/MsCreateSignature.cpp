@@ -24,7 +24,8 @@ MsCreateSignature::Result MsCreateSignature::sign(const RsaKeyPair& key,
       EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0 ||
       EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha1()) <= 0 ||
       EVP_PKEY_sign(context.get(), nullptr, &signatureSize, hash, hashSize) <= 0) {
-    throw SignatureException("Could not prepare the RSA signature. OpenSSL: " + openSslError() + ".");
+    throw SignatureException("Could not prepare the RSA signature. OpenSSL: " + openSslError() +
+                             ".");
   }
   std::vector<unsigned char> signature(signatureSize);
   if (EVP_PKEY_sign(context.get(), signature.data(), &signatureSize, hash, hashSize) <= 0) {
