@@ -126,6 +126,8 @@ class Parser {
       key.remove = true;
       name.remove_prefix(1);
     }
+    // The registry functions take names as C strings: a NUL would cut the name short.
+    if (name.find('\0') != std::string_view::npos) fail(lineNumber(), "a key name holds a NUL.");
     const std::optional<KeyName> parsed = parseKeyName(std::string(name));
     if (!parsed) fail(lineNumber(), "not a key name with a known root: " + std::string(name));
     key.root = parsed->root;
@@ -141,6 +143,9 @@ class Parser {
     } else {
       rest.remove_prefix(1);
       entry.value.name = parseQuoted(rest);
+      if (entry.value.name.find('\0') != std::string::npos) {
+        fail(lineNumber(), "a value name holds a NUL.");
+      }
     }
     rest = trimmed(rest);
     if (rest.empty() || rest.front() != '=') fail(lineNumber(), "expected '=' after the value name.");

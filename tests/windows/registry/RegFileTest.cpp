@@ -136,6 +136,8 @@ TEST(RegFile, BadInputIsRefusedWithItsLine) {
       {header + key + "garbage\r\n",
        "3: expected a [key], a value or a comment, found: garbage"},
       {header + "[-HKCU\\x]\r\n\"v\"=\"x\"\r\n", "3: a value under a key that is deleted."},
+      {header + std::string("[HKCU\\a\0b]\r\n", 12), "2: a key name holds a NUL."},
+      {header + key + std::string("\"a\0b\"=\"x\"\r\n", 11), "3: a value name holds a NUL."},
       {header + key + "\r\n\"v\"=\"\xe9\"\r\n",
        "4: the text is neither UTF-16LE with a byte-order mark nor UTF-8."},
       {"\xfe\xff", "1: UTF-16 big-endian files are not supported; save it as UTF-16LE or UTF-8."},
