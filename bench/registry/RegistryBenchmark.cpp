@@ -1,7 +1,6 @@
 // The registry store with 100 000 keys: creating, writing, opening by name, reading and
 // enumerating them, through the registry functions and through the object layer.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <cstdio>
@@ -37,7 +36,8 @@ const std::vector<std::string>& domainNames() {
 class StoreDirectory {
  public:
   StoreDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vestrel-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "vestrel-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     _path = pattern;
   }
@@ -100,8 +100,8 @@ void CreateKeys(benchmark::State& state) {
     state.ResumeTiming();
     for (const std::string& name : names) {
       HKEY key = nullptr;
-      check(RegCreateKeyExA(domains, name.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key,
-                            nullptr));
+      check(
+          RegCreateKeyExA(domains, name.c_str(), 0, nullptr, 0, KEY_READ, nullptr, &key, nullptr));
       RegCloseKey(key);
     }
     check(platform::registry::flush());
@@ -144,8 +144,8 @@ void FixThroughObjectLayer(benchmark::State& state) {
         auto parent = factory.openKey(HKEY_CURRENT_USER, domainsPath, KEY_CREATE_SUB_KEY);
         factory.createWriter(*parent)->createSubkey(name, 0);
       }
-      auto key = factory.openKey(HKEY_CURRENT_USER, std::string(domainsPath) + "\\" + name,
-                                 KEY_SET_VALUE);
+      auto key =
+          factory.openKey(HKEY_CURRENT_USER, std::string(domainsPath) + "\\" + name, KEY_SET_VALUE);
       factory.createWriter(*key)->writeDword("*", 4, REG_DWORD);
     }
     check(platform::registry::flush());
@@ -191,7 +191,8 @@ BENCHMARK(OpenEachNameOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 void OpenByFullPath(benchmark::State& state) {
   usePopulatedStore();
   std::vector<std::string> paths;
-  for (const std::string& name : domainNames()) paths.push_back(std::string(domainsPath) + "\\" + name);
+  for (const std::string& name : domainNames())
+    paths.push_back(std::string(domainsPath) + "\\" + name);
   std::size_t i = 0;
   for (auto _ : state) {
     HKEY key = nullptr;
@@ -256,8 +257,8 @@ void ScanThroughObjectLayer(benchmark::State& state) {
   for (auto _ : state) {
     auto domains = factory.openKey(HKEY_CURRENT_USER, domainsPath, KEY_READ);
     for (const std::string& name : factory.createReader(*domains)->enumerateSubkeys()) {
-      auto key = factory.openKey(HKEY_CURRENT_USER, std::string(domainsPath) + "\\" + name,
-                                 KEY_READ);
+      auto key =
+          factory.openKey(HKEY_CURRENT_USER, std::string(domainsPath) + "\\" + name, KEY_READ);
       auto reader = factory.createReader(*key);
       if (reader->valueExists("*")) benchmark::DoNotOptimize(reader->readDword("*"));
     }

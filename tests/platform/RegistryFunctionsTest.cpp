@@ -18,9 +18,9 @@ constexpr BYTE fill = 0xbd;
 class RegistryFunctions : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VestrelTest", 0,
-                                             nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                             nullptr, &main, nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\VestrelTest", 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &main, nullptr));
     SetLastError(sentinel);
   }
   void TearDown() override {
@@ -56,8 +56,8 @@ class RegistryFunctions : public testing::Test {
     std::vector<std::string> names;
     char name[256];
     DWORD size = sizeof name;
-    for (DWORD i = 0; RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) ==
-                      ERROR_SUCCESS;
+    for (DWORD i = 0;
+         RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
          ++i, size = sizeof name) {
       names.push_back(name);
     }
@@ -71,13 +71,13 @@ class RegistryFunctions : public testing::Test {
 TEST_F(RegistryFunctions, CreateAndOpenFollowPathRules) {
   DWORD disposition = 0;
   HKEY key = nullptr;
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(main, "One\\Two\\Three", 0, nullptr, 0,
-                                           KEY_ALL_ACCESS, nullptr, &key, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(main, "One\\Two\\Three", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                           nullptr, &key, &disposition));
   EXPECT_EQ(REG_CREATED_NEW_KEY, disposition);
   RegCloseKey(key);
   // Every missing key on the way is made; names are found in any case.
-  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(main, "ONE\\two", 0, nullptr, 0, KEY_READ, nullptr,
-                                           &key, &disposition));
+  ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(main, "ONE\\two", 0, nullptr, 0, KEY_READ, nullptr, &key,
+                                           &disposition));
   EXPECT_EQ(REG_OPENED_EXISTING_KEY, disposition);
   EXPECT_EQ(std::vector<std::string>{"Three"}, subkeys(key));
   RegCloseKey(key);
@@ -100,8 +100,8 @@ TEST_F(RegistryFunctions, CreateAndOpenFollowPathRules) {
   // Names up to 255 bytes.
   const std::string longest(255, 'n');
   RegCloseKey(create(main, longest.c_str()));
-  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(main, (longest + "n").c_str(), 0, nullptr,
-                                                     0, KEY_READ, nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegCreateKeyExA(main, (longest + "n").c_str(), 0, nullptr, 0,
+                                                     KEY_READ, nullptr, &key, nullptr));
 }
 
 TEST_F(RegistryFunctions, HandlesAreCheckedAndPredefinedKeysReturnedAsTheyAre) {
@@ -112,8 +112,7 @@ TEST_F(RegistryFunctions, HandlesAreCheckedAndPredefinedKeysReturnedAsTheyAre) {
   EXPECT_EQ(HKEY_LOCAL_MACHINE, key);
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(HKEY_LOCAL_MACHINE));
   // Like the system, only the low 32 bits of a predefined handle count.
-  const auto widened = reinterpret_cast<HKEY>(
-      (std::uintptr_t{0xdeadbeef} << 32) | 0x80000001u);
+  const auto widened = reinterpret_cast<HKEY>((std::uintptr_t{0xdeadbeef} << 32) | 0x80000001u);
   key = open(widened, "Software", KEY_READ);
   RegCloseKey(key);
 
@@ -128,8 +127,8 @@ TEST_F(RegistryFunctions, HandlesAreCheckedAndPredefinedKeysReturnedAsTheyAre) {
   for (HKEY handle : invalid) {
     SCOPED_TRACE(reinterpret_cast<std::uintptr_t>(handle));
     EXPECT_EQ(ERROR_INVALID_HANDLE, RegOpenKeyExA(handle, "Software", 0, KEY_READ, &key));
-    EXPECT_EQ(ERROR_INVALID_HANDLE, RegQueryValueExA(handle, "", nullptr, nullptr, nullptr,
-                                                     nullptr));
+    EXPECT_EQ(ERROR_INVALID_HANDLE,
+              RegQueryValueExA(handle, "", nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(ERROR_INVALID_HANDLE, set(handle, "v", REG_SZ, std::string("x", 2)));
   }
 
@@ -166,18 +165,18 @@ TEST_F(RegistryFunctions, QueryReportsSizesAndLeavesBuffersAloneWhenTooSmall) {
 
   // A missing value: the size is cleared only when no buffer was given.
   size = sentinel;
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(main, "Nonexistent", nullptr, &type, nullptr,
-                                                   &size));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            RegQueryValueExA(main, "Nonexistent", nullptr, &type, nullptr, &size));
   EXPECT_EQ(0u, size);
   size = sizeof buffer;
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(main, "Nonexistent", nullptr, &type, buffer,
-                                                   &size));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            RegQueryValueExA(main, "Nonexistent", nullptr, &type, buffer, &size));
   EXPECT_EQ(sizeof buffer, size);
 
-  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(main, "Test", &size, nullptr, nullptr,
-                                                      nullptr));
-  EXPECT_EQ(ERROR_INVALID_PARAMETER, RegQueryValueExA(main, "Test", nullptr, nullptr, buffer,
-                                                      nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER,
+            RegQueryValueExA(main, "Test", &size, nullptr, nullptr, nullptr));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER,
+            RegQueryValueExA(main, "Test", nullptr, nullptr, buffer, nullptr));
 }
 
 TEST_F(RegistryFunctions, StringsWithoutTerminatorComeBackAsStored) {
@@ -246,8 +245,8 @@ TEST_F(RegistryFunctions, DefaultValueHasTheEmptyName) {
   ASSERT_EQ(ERROR_SUCCESS, set(main, nullptr, REG_SZ, std::string("d", 2)));
   char data[4];
   DWORD size = sizeof data;
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExA(main, "", nullptr, nullptr,
-                                            reinterpret_cast<LPBYTE>(data), &size));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(main, "", nullptr, nullptr, reinterpret_cast<LPBYTE>(data), &size));
   EXPECT_STREQ("d", data);
   EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(main, nullptr));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegDeleteValueA(main, ""));
@@ -286,27 +285,33 @@ TEST_F(RegistryFunctions, HandleIsLimitedToItsAccessRights) {
       {0, ENUM_VALUES, ERROR_ACCESS_DENIED},
   };
   for (const Case& row : cases) {
-    SCOPED_TRACE(testing::Message() << "access " << std::hex << row.access << " operation "
-                                    << row.operation);
+    SCOPED_TRACE(testing::Message()
+                 << "access " << std::hex << row.access << " operation " << row.operation);
     HKEY key = open(HKEY_CURRENT_USER, "Software\\VestrelTest", row.access);
     char name[16];
     DWORD nameSize = sizeof name;
     DWORD count = 0;
     LSTATUS result = ERROR_INVALID_FUNCTION;
     switch (row.operation) {
-      case QUERY: result = RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, nullptr); break;
-      case SET: result = set(key, "v", REG_SZ, std::string("y", 2)); break;
+      case QUERY:
+        result = RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, nullptr);
+        break;
+      case SET:
+        result = set(key, "v", REG_SZ, std::string("y", 2));
+        break;
       case DELETE_VALUE:
         result = RegDeleteValueA(key, "v");
         set(main, "v", REG_SZ, std::string("x", 2));
         break;
-      case ENUM_KEYS: result = RegEnumKeyA(key, 0, name, sizeof name); break;
+      case ENUM_KEYS:
+        result = RegEnumKeyA(key, 0, name, sizeof name);
+        break;
       case ENUM_VALUES:
         result = RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr);
         break;
       case INFO:
-        result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+        result = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr, nullptr);
         break;
     }
     EXPECT_EQ(row.expected, result);
@@ -325,7 +330,8 @@ TEST_F(RegistryFunctions, HandleIsLimitedToItsAccessRights) {
 TEST_F(RegistryFunctions, SubkeysEnumerateInCaseInsensitiveOrder) {
   char name[16];
   EXPECT_EQ(ERROR_NO_MORE_ITEMS, RegEnumKeyA(main, 0, name, sizeof name));
-  for (const char* created : {"beta", "Alpha", "gamma", "ALPHA2", "_under", "Zulu", "\xc3\xa9t\xc3\xa9"}) {
+  for (const char* created :
+       {"beta", "Alpha", "gamma", "ALPHA2", "_under", "Zulu", "\xc3\xa9t\xc3\xa9"}) {
     RegCloseKey(create(main, created));
   }
   // Compared in upper case, as the system does: '_' sorts after the letters, and an
@@ -370,11 +376,11 @@ TEST_F(RegistryFunctions, EnumValueWritesNothingUnlessNameAndDataFit) {
     DWORD nameAfter;
   };
   const Case cases[] = {
-      {2, 2, ERROR_MORE_DATA, 2},       // both too small
-      {4, 20, ERROR_MORE_DATA, 4},      // no room for the name's zero
-      {0, 20, ERROR_MORE_DATA, 0},      // empty name buffer
-      {20, 6, ERROR_MORE_DATA, 20},     // data one byte short
-      {5, 7, ERROR_SUCCESS, 4},         // both exact
+      {2, 2, ERROR_MORE_DATA, 2},    // both too small
+      {4, 20, ERROR_MORE_DATA, 4},   // no room for the name's zero
+      {0, 20, ERROR_MORE_DATA, 0},   // empty name buffer
+      {20, 6, ERROR_MORE_DATA, 20},  // data one byte short
+      {5, 7, ERROR_SUCCESS, 4},      // both exact
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(testing::Message() << row.nameOffered << "/" << row.dataOffered);
@@ -436,13 +442,14 @@ TEST_F(RegistryFunctions, HandleOfADeletedKeyReportsIt) {
   EXPECT_EQ(ERROR_KEY_DELETED, RegEnumKeyA(other, 0, name, sizeof name));
   EXPECT_EQ(ERROR_KEY_DELETED,
             RegEnumValueA(other, 0, name, &size, nullptr, nullptr, nullptr, nullptr));
-  EXPECT_EQ(ERROR_KEY_DELETED, RegCreateKeyExA(other, "Child", 0, nullptr, 0, KEY_READ, nullptr,
-                                               &child, nullptr));
+  EXPECT_EQ(ERROR_KEY_DELETED,
+            RegCreateKeyExA(other, "Child", 0, nullptr, 0, KEY_READ, nullptr, &child, nullptr));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(other));
   EXPECT_EQ(ERROR_SUCCESS, RegCloseKey(doomed));
   // A new key of the same name is a different key.
   HKEY reborn = create(main, "Doomed");
-  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegQueryValueExA(reborn, "v", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND,
+            RegQueryValueExA(reborn, "v", nullptr, nullptr, nullptr, nullptr));
   RegCloseKey(reborn);
 }
 
@@ -458,9 +465,9 @@ TEST_F(RegistryFunctions, QueryInfoCountsSubkeysAndValues) {
   DWORD subkeys = 0, maxSubkey = 0, maxClass = 9, values = 0, maxName = 0, maxData = 0;
   DWORD security = 9;
   FILETIME written{};
-  ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(main, className, &classSize, nullptr, &subkeys,
-                                            &maxSubkey, &maxClass, &values, &maxName, &maxData,
-                                            &security, &written));
+  ASSERT_EQ(ERROR_SUCCESS,
+            RegQueryInfoKeyA(main, className, &classSize, nullptr, &subkeys, &maxSubkey, &maxClass,
+                             &values, &maxName, &maxData, &security, &written));
   EXPECT_EQ(0u, classSize);
   EXPECT_EQ('\0', className[0]);
   EXPECT_EQ(2u, subkeys);
@@ -475,11 +482,11 @@ TEST_F(RegistryFunctions, QueryInfoCountsSubkeysAndValues) {
   EXPECT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(main, nullptr, nullptr, nullptr, nullptr, nullptr,
                                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(ERROR_INVALID_PARAMETER,
-            RegQueryInfoKeyA(main, className, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr));
+            RegQueryInfoKeyA(main, className, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(ERROR_INVALID_HANDLE,
-            RegQueryInfoKeyA(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr));
+            RegQueryInfoKeyA(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr));
 }
 
 TEST_F(RegistryFunctions, OffByOneStringNeedsATerminatorAsOnWindows) {

@@ -44,8 +44,8 @@ int sequence(HKEY key) {
     if (result != ERROR_SUCCESS) return fail("RegCreateKeyExA", result);
     RegCloseKey(child);
     const DWORD number = static_cast<DWORD>(i);
-    result = RegSetValueExA(key, name.c_str(), 0, REG_DWORD,
-                            reinterpret_cast<const BYTE*>(&number), sizeof number);
+    result = RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                            sizeof number);
     if (result != ERROR_SUCCESS) return fail("RegSetValueExA", result);
   }
 }
@@ -76,9 +76,9 @@ int main(int argc, char** argv) {
     return fail("openStore", opened);
   }
   HKEY key = nullptr;
-  const LSTATUS created = RegCreateKeyExA(HKEY_CURRENT_USER, argv[3], 0, nullptr,
-                                          REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                                          &key, nullptr);
+  const LSTATUS created =
+      RegCreateKeyExA(HKEY_CURRENT_USER, argv[3], 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr);
   if (created != ERROR_SUCCESS) return fail("RegCreateKeyExA", created);
   if (command == "write" && argc == 5) return write(key, std::strtoul(argv[4], nullptr, 10));
   if (command == "sequence") return sequence(key);

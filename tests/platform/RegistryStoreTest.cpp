@@ -1,7 +1,6 @@
 // The store behind the registry functions: what a new store holds, persistence, grouped
 // commits, several threads and processes, and a kill at any moment.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>
@@ -163,7 +162,8 @@ TEST(RegistryStore, TwoProcessesWriteOneStore) {
     ChildProcess first({helper, "write", registry.storePath(), "First", std::to_string(count)});
     ChildProcess second({helper, "write", registry.storePath(), "Second", std::to_string(count)});
     // This process writes at the same time, through its own grouped transactions.
-    for (int i = 0; i < count; ++i) ASSERT_EQ(ERROR_SUCCESS, setDword(mine, "v" + std::to_string(i), i));
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(ERROR_SUCCESS, setDword(mine, "v" + std::to_string(i), i));
     EXPECT_EQ(0, first.wait());
     EXPECT_EQ(0, second.wait());
   }
@@ -174,9 +174,9 @@ TEST(RegistryStore, TwoProcessesWriteOneStore) {
     SCOPED_TRACE(name);
     HKEY key = openKey(HKEY_CURRENT_USER, name, KEY_READ);
     DWORD values = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, &values, nullptr, nullptr, nullptr,
-                                              nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(static_cast<DWORD>(count), values);
     EXPECT_EQ(count - 1, readDword(key, "v" + std::to_string(count - 1)));
     RegCloseKey(key);
@@ -236,9 +236,9 @@ TEST(RegistryStore, KillLeavesAPrefixOfTheWrites) {
     ASSERT_EQ(ERROR_SUCCESS, opened);
     const std::vector<std::string> keys = subkeyNames(key);
     DWORD values = 0;
-    ASSERT_EQ(ERROR_SUCCESS, RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, &values, nullptr, nullptr, nullptr,
-                                              nullptr));
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                               nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(values == keys.size() || values + 1 == keys.size())
         << keys.size() << " keys, " << values << " values";
     for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -24,12 +24,14 @@ using windows::registry::RegistryReaderImpl;
 using windows::registry::RegistryValue;
 using windows::registry::RegistryWriterImpl;
 
-const char* const notFound = "ERROR: The system was unable to find the specified registry key or value.\n";
+const char* const notFound =
+    "ERROR: The system was unable to find the specified registry key or value.\n";
 
 KeyName keyName(const std::string& text) {
   const std::optional<KeyName> name = windows::registry::parseKeyName(text);
   if (!name) {
-    throw UsageError("'" + text + "' is no key name: it must start with HKEY_CLASSES_ROOT (HKCR), "
+    throw UsageError("'" + text +
+                     "' is no key name: it must start with HKEY_CLASSES_ROOT (HKCR), "
                      "HKEY_CURRENT_USER (HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or "
                      "HKEY_CURRENT_CONFIG (HKCC)");
   }
@@ -109,12 +111,18 @@ int RegTool::run(const std::vector<std::string>& args) {
 
 int RegTool::execute(const RegToolArguments& arguments) {
   switch (arguments.operation) {
-    case Operation::QUERY: return query(arguments);
-    case Operation::ADD: return add(arguments);
-    case Operation::DELETE: return remove(arguments);
-    case Operation::EXPORT: return exportKey(arguments);
-    case Operation::IMPORT: return importFile(arguments);
-    case Operation::HELP: break;
+    case Operation::QUERY:
+      return query(arguments);
+    case Operation::ADD:
+      return add(arguments);
+    case Operation::DELETE:
+      return remove(arguments);
+    case Operation::EXPORT:
+      return exportKey(arguments);
+    case Operation::IMPORT:
+      return importFile(arguments);
+    case Operation::HELP:
+      break;
   }
   return 0;
 }
@@ -154,7 +162,8 @@ int RegTool::query(const RegToolArguments& arguments) {
   _out << "\n" << key.getName() << "\n";
   for (const RegistryValue& value : reader.enumerateTypedValues()) _out << valueLine(value);
   if (arguments.recursive) {
-    const windows::registry::RegFile tree = windows::registry::readRegistryTree(name.root, name.path);
+    const windows::registry::RegFile tree =
+        windows::registry::readRegistryTree(name.root, name.path);
     for (std::size_t i = 1; i < tree.keys.size(); ++i) {
       RegistryKeyImpl child(tree.keys[i].root, tree.keys[i].path, 0, RegistryKeyImpl::MODE_OPEN);
       _out << "\n" << child.getName() << "\n";
@@ -172,10 +181,10 @@ int RegTool::add(const RegToolArguments& arguments) {
   const KeyName name = keyName(arguments.key);
   const bool setsValue = arguments.valueName || arguments.type || arguments.data;
   // The data is checked before anything changes.
-  const ValueData data = setsValue ? encodeValueData(arguments.type.value_or("REG_SZ"),
-                                                     arguments.data.value_or(""),
-                                                     arguments.separator)
-                                   : ValueData{REG_NONE, ""};
+  const ValueData data = setsValue
+                             ? encodeValueData(arguments.type.value_or("REG_SZ"),
+                                               arguments.data.value_or(""), arguments.separator)
+                             : ValueData{REG_NONE, ""};
   RegistryKeyImpl key(name.root, name.path, KEY_SET_VALUE | KEY_QUERY_VALUE,
                       RegistryKeyImpl::MODE_CREATE);
   if (!setsValue) return completed();

@@ -128,7 +128,8 @@ RegToolArguments parseArguments(const std::vector<std::string>& args) {
                      (positionals == 1 ? " name" : " names") + ", got " +
                      std::to_string(values.size()));
   }
-  if (parsed.allValues && parsed.valueName) throw UsageError("/va and /v or /ve exclude each other");
+  if (parsed.allValues && parsed.valueName)
+    throw UsageError("/va and /v or /ve exclude each other");
   if (parsed.separator.empty()) throw UsageError("/se needs a separator");
   if (parsed.operation == Operation::IMPORT) {
     parsed.file = values[0];

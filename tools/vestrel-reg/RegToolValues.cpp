@@ -116,7 +116,8 @@ ValueData encodeValueData(const std::string& type, const std::string& text,
     return {REG_MULTI_SZ, bytes + '\0'};
   }
   if (type == "REG_DWORD") {
-    return {REG_DWORD, littleEndian(parseNumber(text.empty() ? "0" : text, 0xFFFFFFFFull, "REG_DWORD"), 4)};
+    return {REG_DWORD,
+            littleEndian(parseNumber(text.empty() ? "0" : text, 0xFFFFFFFFull, "REG_DWORD"), 4)};
   }
   if (type == "REG_QWORD") {
     return {REG_QWORD, littleEndian(parseNumber(text.empty() ? "0" : text, ~0ull, "REG_QWORD"), 8)};
@@ -140,7 +141,8 @@ std::string typeName(DWORD type) {
 }
 
 std::string describeValueData(DWORD type, const std::string& bytes) {
-  if (type == REG_SZ || type == REG_EXPAND_SZ) return std::string(bytes.c_str(), ::strnlen(bytes.c_str(), bytes.size()));
+  if (type == REG_SZ || type == REG_EXPAND_SZ)
+    return std::string(bytes.c_str(), ::strnlen(bytes.c_str(), bytes.size()));
   if (type == REG_MULTI_SZ) {
     // The strings joined by \0, as the reg command shows them.
     std::string text;
@@ -155,7 +157,8 @@ std::string describeValueData(DWORD type, const std::string& bytes) {
   }
   if ((type == REG_DWORD && bytes.size() == 4) || (type == REG_QWORD && bytes.size() == 8)) {
     unsigned long long number = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) number = (number << 8) | static_cast<unsigned char>(bytes[i]);
+    for (std::size_t i = bytes.size(); i-- > 0;)
+      number = (number << 8) | static_cast<unsigned char>(bytes[i]);
     char digits[24];
     std::snprintf(digits, sizeof digits, "0x%llx", number);
     return digits;

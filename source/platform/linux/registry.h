@@ -104,10 +104,9 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDes
 // Opens lpSubKey below hKey, creating it and every missing key above it. Only
 // REG_OPTION_NON_VOLATILE is supported (ERROR_INVALID_PARAMETER otherwise); key classes
 // and security attributes are not stored.
-LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass,
-                        DWORD dwOptions, REGSAM samDesired,
-                        const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
-                        LPDWORD lpdwDisposition);
+LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
+                        REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                        PHKEY phkResult, LPDWORD lpdwDisposition);
 LSTATUS RegCloseKey(HKEY hKey);
 // ERROR_MORE_DATA with the size needed in *lpcbData when the data does not fit, leaving
 // the buffer untouched. A string stored without its terminating zero comes back as stored,

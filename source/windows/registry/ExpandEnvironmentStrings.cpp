@@ -20,7 +20,8 @@ std::string expandEnvironmentStrings(const std::string& text, ExpandFunction exp
     const DWORD code = GetLastError();
     throw RegistryExpandException(
         "Error determining size of environment variable using 'ExpandEnvironmentStrings'.\n"
-        "Unexpanded string size: " + length + "\n" + "Unexpanded variable: " + text + "\n" +
+        "Unexpanded string size: " +
+        length + "\n" + "Unexpanded variable: " + text + "\n" +
         SystemErrors::map(static_cast<int>(code)));
   }
 
@@ -32,9 +33,9 @@ std::string expandEnvironmentStrings(const std::string& text, ExpandFunction exp
     const DWORD code = GetLastError();
     throw RegistryExpandException(
         "Error when expanding environment variable using 'ExpandEnvironmentStrings'.\n"
-        "Unexpanded string size: " + length + "\n" + "Unexpanded string: " + text + "\n" +
-        "Expanded buffer size: " + std::to_string(bufferSize) + "\n" +
-        "System error code: " + std::to_string(code) + "\n" +
+        "Unexpanded string size: " +
+        length + "\n" + "Unexpanded string: " + text + "\n" + "Expanded buffer size: " +
+        std::to_string(bufferSize) + "\n" + "System error code: " + std::to_string(code) + "\n" +
         SystemErrors::map(static_cast<int>(code)));
   }
 
@@ -44,8 +45,8 @@ std::string expandEnvironmentStrings(const std::string& text, ExpandFunction exp
         "Problems expanding environmental varible.\n"
         "Suggested expanded size from 'ExpandEnvironmentStrings' (*2 + 50): " +
         std::to_string(bufferSize) + "\n" +
-        "Actual expanded size from 'ExpandEnvironmentStrings': " + std::to_string(reported) +
-        "\n" + "Unexpanded string size: " + length + "\n" + "Unexpanded string: " + text + "\n" +
+        "Actual expanded size from 'ExpandEnvironmentStrings': " + std::to_string(reported) + "\n" +
+        "Unexpanded string size: " + length + "\n" + "Unexpanded string: " + text + "\n" +
         "Expanded string size: " + std::to_string(expanded.size()) + "\n" +
         "Expanded string: " + expanded + "\n");
   }

@@ -41,8 +41,10 @@ class Formatter {
       std::string name = names.toString(key.root);
       if (!key.path.empty()) name += "\\" + key.path;
       if (name.find_first_of("\r\n") != std::string::npos) {
-        throw RegFileException("The key name cannot be written in a registry file, it holds a "
-                               "line break: " + name);
+        throw RegFileException(
+            "The key name cannot be written in a registry file, it holds a "
+            "line break: " +
+            name);
       }
       checkUtf8(name, name);
       _out += (key.remove ? "[-" : "[") + name + "]\r\n";
@@ -58,8 +60,8 @@ class Formatter {
  private:
   void checkUtf8(const std::string& text, const std::string& where) const {
     if (!platform::isUtf8(text)) {
-      throw RegFileException(
-          "The registry file cannot hold text that is not UTF-8, as in: " + where);
+      throw RegFileException("The registry file cannot hold text that is not UTF-8, as in: " +
+                             where);
     }
   }
 
@@ -78,7 +80,8 @@ class Formatter {
     }
     if (value.type == REG_DWORD && value.data.size() == 4) {
       DWORD number = 0;
-      for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+      for (int i = 3; i >= 0; --i)
+        number = (number << 8) | static_cast<unsigned char>(value.data[i]);
       char digits[9];
       std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(number));
       _out += line + "dword:" + digits + "\r\n";

@@ -50,8 +50,7 @@ std::optional<DWORD> hexNumber(std::string_view digits, std::size_t maxDigits) {
 }
 
 [[noreturn]] void fail(std::size_t line, const std::string& what) {
-  throw RegFileException("Error in the registry file, line " + std::to_string(line) + ": " +
-                         what);
+  throw RegFileException("Error in the registry file, line " + std::to_string(line) + ": " + what);
 }
 
 // The file's text in UTF-8.
@@ -94,8 +93,9 @@ class Parser {
     if (header == unicodeHeader) {
       _unicode = true;
     } else if (header != ansiHeader) {
-      fail(1, "the first line must be \"Windows Registry Editor Version 5.00\" or "
-              "\"REGEDIT4\".");
+      fail(1,
+           "the first line must be \"Windows Registry Editor Version 5.00\" or "
+           "\"REGEDIT4\".");
     }
     RegFile file;
     for (_index = 1; _index < _lines.size(); ++_index) {
@@ -148,7 +148,8 @@ class Parser {
       }
     }
     rest = trimmed(rest);
-    if (rest.empty() || rest.front() != '=') fail(lineNumber(), "expected '=' after the value name.");
+    if (rest.empty() || rest.front() != '=')
+      fail(lineNumber(), "expected '=' after the value name.");
     rest = trimmed(rest.substr(1));
 
     if (rest == "-") {
@@ -161,7 +162,8 @@ class Parser {
       if (!trimmed(rest).empty()) fail(lineNumber(), "text after the closing quote.");
     } else if (startsWithIgnoringCase(rest, "dword:")) {
       const std::optional<DWORD> number = hexNumber(rest.substr(6), 8);
-      if (!number) fail(lineNumber(), "a dword needs 1 to 8 hexadecimal digits: " + std::string(rest));
+      if (!number)
+        fail(lineNumber(), "a dword needs 1 to 8 hexadecimal digits: " + std::string(rest));
       entry.value.type = REG_DWORD;
       for (int shift = 0; shift < 32; shift += 8) {
         entry.value.data += static_cast<char>((*number >> shift) & 0xFF);
@@ -233,8 +235,8 @@ class Parser {
       if (_index + 1 >= _lines.size()) fail(lineNumber(), "the last line ends with '\\'.");
       rest = _lines[++_index];
     }
-    if (_unicode && (value.type == REG_SZ || value.type == REG_EXPAND_SZ ||
-                     value.type == REG_MULTI_SZ)) {
+    if (_unicode &&
+        (value.type == REG_SZ || value.type == REG_EXPAND_SZ || value.type == REG_MULTI_SZ)) {
       std::optional<std::string> text = utf16leToUtf8(bytes);
       if (!text) fail(firstLine, "the string's bytes are not well-formed UTF-16LE.");
       bytes = std::move(*text);

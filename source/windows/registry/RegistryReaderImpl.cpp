@@ -35,11 +35,15 @@ const detail::CallFailure enumerateValueFailure = {
 const detail::CallFailure keyInfoFailure = {
     nullptr, nullptr, "Error when getting the max data length. Using 'RegQueryInfoKey'. Entry: "};
 
-bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+bool isStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 bool isDwordType(DWORD type) { return type == REG_DWORD || type == REG_BINARY; }
 
 // The text of string data: up to the first zero, never beyond the reported size.
-std::string textOf(const char* data, DWORD size) { return std::string(data, ::strnlen(data, size)); }
+std::string textOf(const char* data, DWORD size) {
+  return std::string(data, ::strnlen(data, size));
+}
 
 }  // namespace
 
@@ -69,8 +73,8 @@ std::string RegistryReaderImpl::readString(const std::string& valueName) const {
   if ((result == ERROR_SUCCESS || result == ERROR_MORE_DATA) && !isStringType(type)) {
     throw RegistryUnexpectedTypeException(
         "Unexpected registry type, where REG_SZ, REG_EXPAND_SZ or REG_MULTI_SZ was expected.\n"
-        "The actual type was " + std::to_string(type) + ".\nProblem occurred with key:" +
-        subject(valueName) + "\n");
+        "The actual type was " +
+        std::to_string(type) + ".\nProblem occurred with key:" + subject(valueName) + "\n");
   }
   if (result != ERROR_SUCCESS) throwQueryFailure(valueName, result);
   const std::string text = textOf(buffer, size);
@@ -85,8 +89,8 @@ DWORD RegistryReaderImpl::readDword(const std::string& valueName) const {
   if ((result == ERROR_SUCCESS || result == ERROR_MORE_DATA) && !isDwordType(type)) {
     throw RegistryUnexpectedTypeException(
         "Unexpected registry type, where REG_DWORD, REG_BINARY or REG_DWORD_LITTLE_ENDIAN  was "
-        "expected.\nThe actual type was " + std::to_string(type) + ".\nProblem occured with key:" +
-        subject(valueName) + "\n");
+        "expected.\nThe actual type was " +
+        std::to_string(type) + ".\nProblem occured with key:" + subject(valueName) + "\n");
   }
   if (result != ERROR_SUCCESS) throwQueryFailure(valueName, result);
   return number;

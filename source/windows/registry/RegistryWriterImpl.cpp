@@ -32,9 +32,9 @@ std::unique_ptr<RegistryKey> RegistryWriterImpl::createSubkey(const std::string&
                                                               REGSAM access) {
   // Below a root key the path is the name alone: the system refuses a leading backslash.
   const std::string& path = _key->getPath();
-  return std::make_unique<RegistryKeyImpl>(
-      _key->getRoot(), path.empty() ? subkeyName : path + "\\" + subkeyName, access,
-      RegistryKeyImpl::MODE_CREATE);
+  return std::make_unique<RegistryKeyImpl>(_key->getRoot(),
+                                           path.empty() ? subkeyName : path + "\\" + subkeyName,
+                                           access, RegistryKeyImpl::MODE_CREATE);
 }
 
 void RegistryWriterImpl::writeString(const std::string& valueName, const std::string& text) {
@@ -67,8 +67,7 @@ void RegistryWriterImpl::deleteValue(const std::string& valueName) {
 void RegistryWriterImpl::deleteKey(const std::string& subkeyName) {
   const LONG result = RegDeleteKeyA(_key->getKey(), subkeyName.c_str());
   if (result != ERROR_SUCCESS) {
-    detail::throwCallFailure(deleteKeyFailure, detail::Missing::VALUE, subject(subkeyName),
-                             result);
+    detail::throwCallFailure(deleteKeyFailure, detail::Missing::VALUE, subject(subkeyName), result);
   }
 }
 

@@ -10,8 +10,7 @@ class RegistryWriterImpl : public RegistryWriter {
   // key must outlive the writer.
   explicit RegistryWriterImpl(RegistryKey& key);
 
-  std::unique_ptr<RegistryKey> createSubkey(const std::string& subkeyName,
-                                            REGSAM access) override;
+  std::unique_ptr<RegistryKey> createSubkey(const std::string& subkeyName, REGSAM access) override;
   void writeString(const std::string& valueName, const std::string& text) override;
   void writeDword(const std::string& valueName, DWORD number, DWORD type) override;
   void deleteValue(const std::string& valueName) override;

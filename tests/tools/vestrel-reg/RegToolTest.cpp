@@ -47,31 +47,33 @@ TEST_F(RegToolTest, AddsAndQueriesValuesOfEveryType) {
   expectSuccess({"add", "hkcu\\software\\tool", "/v", "Big", "/t", "REG_QWORD", "/d",
                  "18446744073709551615"});
   expectSuccess({"add", "HKCU\\Software\\Tool", "-v", "Bin", "-t", "REG_BINARY", "-d", "00ff10"});
-  expectSuccess({"add", "HKCU\\Software\\Tool", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d",
-                 "%HOME%\\x"});
-  expectSuccess({"add", "HKCU\\Software\\Tool", "/v", "List", "/t", "REG_MULTI_SZ", "/d",
-                 "a,b", "/se", ","});
+  expectSuccess(
+      {"add", "HKCU\\Software\\Tool", "/v", "Path", "/t", "REG_EXPAND_SZ", "/d", "%HOME%\\x"});
+  expectSuccess(
+      {"add", "HKCU\\Software\\Tool", "/v", "List", "/t", "REG_MULTI_SZ", "/d", "a,b", "/se", ","});
   expectSuccess({"add", "HKCU\\Software\\Tool\\Sub", "/ve", "/d", "default"});
   expectSuccess({"add", "HKCU\\Software\\Tool\\Empty"});
 
-  EXPECT_EQ("\nHKEY_CURRENT_USER\\Software\\Tool\n"
-            "    Text    REG_SZ    hello world\n"
-            "    Number    REG_DWORD    0x2a\n"
-            "    Big    REG_QWORD    0xffffffffffffffff\n"
-            "    Bin    REG_BINARY    00FF10\n"
-            "    Path    REG_EXPAND_SZ    %HOME%\\x\n"
-            "    List    REG_MULTI_SZ    a\\0b\n"
-            "\n"
-            "HKEY_CURRENT_USER\\Software\\Tool\\Empty\n"
-            "HKEY_CURRENT_USER\\Software\\Tool\\Sub\n",
-            run({"query", "HKCU\\Software\\Tool"}).out);
+  EXPECT_EQ(
+      "\nHKEY_CURRENT_USER\\Software\\Tool\n"
+      "    Text    REG_SZ    hello world\n"
+      "    Number    REG_DWORD    0x2a\n"
+      "    Big    REG_QWORD    0xffffffffffffffff\n"
+      "    Bin    REG_BINARY    00FF10\n"
+      "    Path    REG_EXPAND_SZ    %HOME%\\x\n"
+      "    List    REG_MULTI_SZ    a\\0b\n"
+      "\n"
+      "HKEY_CURRENT_USER\\Software\\Tool\\Empty\n"
+      "HKEY_CURRENT_USER\\Software\\Tool\\Sub\n",
+      run({"query", "HKCU\\Software\\Tool"}).out);
   EXPECT_EQ("\nHKEY_CURRENT_USER\\Software\\Tool\\Sub\n    (Default)    REG_SZ    default\n\n",
             run({"query", "HKCU\\Software\\Tool\\Sub", "/ve"}).out);
   EXPECT_EQ("\nHKEY_CURRENT_USER\\Software\\Tool\n    text    REG_SZ    hello world\n\n",
             run({"query", "HKCU\\Software\\Tool", "/v", "text"}).out);
-  EXPECT_EQ("\nHKEY_CURRENT_USER\\Software\\Tool\\Empty\n"
-            "\nHKEY_CURRENT_USER\\Software\\Tool\\Sub\n    (Default)    REG_SZ    default\n",
-            query("HKCU\\Software\\Tool").substr(query("HKCU\\Software\\Tool").find("\n\nHKEY") + 1));
+  EXPECT_EQ(
+      "\nHKEY_CURRENT_USER\\Software\\Tool\\Empty\n"
+      "\nHKEY_CURRENT_USER\\Software\\Tool\\Sub\n    (Default)    REG_SZ    default\n",
+      query("HKCU\\Software\\Tool").substr(query("HKCU\\Software\\Tool").find("\n\nHKEY") + 1));
 }
 
 TEST_F(RegToolTest, MissingKeysAndValuesAreReported) {
@@ -112,9 +114,10 @@ TEST_F(RegToolTest, DeletesKeysWithEverythingBelowAndAllValues) {
             run({"query", "HKCU\\Software\\Tool"}).out);
   expectSuccess({"delete", "HKCU\\Software\\Tool", "/f"});
   EXPECT_EQ(notFound, run({"query", "HKCU\\Software\\Tool"}).err);
-  EXPECT_EQ("ERROR: Invalid syntax: a root key cannot be deleted.\n"
-            "Type \"vestrel-reg --help\" for usage.\n",
-            run({"delete", "HKCU", "/f"}).err);
+  EXPECT_EQ(
+      "ERROR: Invalid syntax: a root key cannot be deleted.\n"
+      "Type \"vestrel-reg --help\" for usage.\n",
+      run({"delete", "HKCU", "/f"}).err);
 }
 
 TEST_F(RegToolTest, ExportsAndImportsRegFiles) {
@@ -182,7 +185,8 @@ TEST_F(RegToolTest, BadCommandLinesChangeNothing) {
        "'HKXX\\Software\\Tool' is no key name: it must start with HKEY_CLASSES_ROOT (HKCR), "
        "HKEY_CURRENT_USER (HKCU), HKEY_LOCAL_MACHINE (HKLM), HKEY_USERS (HKU) or "
        "HKEY_CURRENT_CONFIG (HKCC)"},
-      {{"delete", "HKCU\\Software\\Tool", "/va", "/v", "x"}, "/va and /v or /ve exclude each other"},
+      {{"delete", "HKCU\\Software\\Tool", "/va", "/v", "x"},
+       "/va and /v or /ve exclude each other"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.why);

@@ -10,10 +10,10 @@
 
 namespace {
 
-using windows::registry::expandEnvironmentStrings;
-using windows::registry::RegistryExpandException;
 using registry_test::thrown;
 using registry_test::typeOf;
+using windows::registry::expandEnvironmentStrings;
+using windows::registry::RegistryExpandException;
 
 TEST(ExpandEnvironmentStrings, ReplacesReferencesAndLeavesShortTextsAlone) {
   ::setenv("SystemRoot", "C:\\WINDOWS", 1);
@@ -61,7 +61,8 @@ TEST(ExpandEnvironmentStrings, FailuresOfTheSystemGiveTheirMessages) {
        "Suggested expanded size from 'ExpandEnvironmentStrings' (*2 + 50): 62\n"
        "Actual expanded size from 'ExpandEnvironmentStrings': 62\n"
        "Unexpanded string size: 5\nUnexpanded string: %A%bc\nExpanded string size: 61\n"
-       "Expanded string: " + std::string(61, 'x') + "\n"},
+       "Expanded string: " +
+           std::string(61, 'x') + "\n"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.description);

@@ -61,8 +61,7 @@ TEST(RegFile, EncodingsReadAlike) {
   EXPECT_EQ(value("", REG_SZ, std::string("default", 8)), reader.values[0].value);
   EXPECT_EQ(value("Quoted", REG_SZ, std::string("say \"hi\" to C:\\Windows", 23)),
             reader.values[3].value);
-  EXPECT_EQ(value("Expand", REG_EXPAND_SZ,
-                  std::string("%SystemRoot%\\System32\\drivers\\etc", 34)),
+  EXPECT_EQ(value("Expand", REG_EXPAND_SZ, std::string("%SystemRoot%\\System32\\drivers\\etc", 34)),
             reader.values[4].value);
   EXPECT_EQ(value("Unterminated", REG_SZ, "abc"), reader.values[7].value);
   EXPECT_EQ(value("Number", REG_DWORD, std::string("\x2a\0\0\0", 4)), reader.values[8].value);
@@ -111,8 +110,9 @@ TEST(RegFile, BadInputIsRefusedWithItsLine) {
   const std::string prefix = "Error in the registry file, line ";
   const Case cases[] = {
       {"", "1: the first line must be \"Windows Registry Editor Version 5.00\" or \"REGEDIT4\"."},
-      {"REGEDIT5\r\n", "1: the first line must be \"Windows Registry Editor Version 5.00\" or "
-                       "\"REGEDIT4\"."},
+      {"REGEDIT5\r\n",
+       "1: the first line must be \"Windows Registry Editor Version 5.00\" or "
+       "\"REGEDIT4\"."},
       {header + "\"v\"=\"x\"\r\n", "2: a value comes before any key."},
       {header + "[HKEY_NOWHERE\\x]\r\n", "2: not a key name with a known root: HKEY_NOWHERE\\x"},
       {header + "[HKCU\\\\x]\r\n", "2: not a key name with a known root: HKCU\\\\x"},
@@ -133,15 +133,15 @@ TEST(RegFile, BadInputIsRefusedWithItsLine) {
       {header + key + "\"v\"=\"x\" y\r\n", "3: text after the closing quote."},
       {header + key + "\"v\" \"x\"\r\n", "3: expected '=' after the value name."},
       {header + key + "\"v\"=word:1\r\n", "3: unknown value data: word:1"},
-      {header + key + "garbage\r\n",
-       "3: expected a [key], a value or a comment, found: garbage"},
+      {header + key + "garbage\r\n", "3: expected a [key], a value or a comment, found: garbage"},
       {header + "[-HKCU\\x]\r\n\"v\"=\"x\"\r\n", "3: a value under a key that is deleted."},
       {header + std::string("[HKCU\\a\0b]\r\n", 12), "2: a key name holds a NUL."},
       {header + key + std::string("\"a\0b\"=\"x\"\r\n", 11), "3: a value name holds a NUL."},
       {header + key + "\r\n\"v\"=\"\xe9\"\r\n",
        "4: the text is neither UTF-16LE with a byte-order mark nor UTF-8."},
       {"\xfe\xff", "1: UTF-16 big-endian files are not supported; save it as UTF-16LE or UTF-8."},
-      {std::string("\xff\xfe\x00\xd8", 4), "1: the file starts as UTF-16LE text but is not well-formed UTF-16LE."},
+      {std::string("\xff\xfe\x00\xd8", 4),
+       "1: the file starts as UTF-16LE text but is not well-formed UTF-16LE."},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);

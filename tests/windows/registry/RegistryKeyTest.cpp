@@ -90,8 +90,8 @@ TEST_F(RegistryKeyTest, CreateModeMakesMissingKeysAndOpensExistingOnes) {
   }
   RegistryKeyImpl again(HKEY_CURRENT_USER, "software\\vestreltest\\new", KEY_QUERY_VALUE,
                         RegistryKeyImpl::MODE_CREATE);
-  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(again.getKey(), "v", nullptr, nullptr, nullptr,
-                                            nullptr));
+  EXPECT_EQ(ERROR_SUCCESS,
+            RegQueryValueExA(again.getKey(), "v", nullptr, nullptr, nullptr, nullptr));
   EXPECT_NO_THROW(factory.openKey(HKEY_CURRENT_USER, "Software\\VestrelTest\\New", KEY_READ));
 }
 
@@ -120,7 +120,8 @@ TEST_F(RegistryKeyTest, FailuresNameTheKeyAndCarryTheSystemText) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.description);
-    const auto result = thrown([&] { RegistryKeyImpl(HKEY_CURRENT_USER, row.path, KEY_READ, row.mode); });
+    const auto result =
+        thrown([&] { RegistryKeyImpl(HKEY_CURRENT_USER, row.path, KEY_READ, row.mode); });
     EXPECT_EQ(row.type, result.type);
     EXPECT_EQ(row.message, result.message);
   }

@@ -51,9 +51,9 @@ TEST_F(RegistryReaderTest, ReadsStringsOfTheThreeStringTypes) {
       {"Empty", ""},
       {"Quoted", "say \"hi\" to C:\\Windows"},
       {"Expand", "/windows\\System32\\drivers\\etc"},
-      {"OneChar", "%"},               // too short to expand
-      {"Multi", "first"},             // the first string only
-      {"Unterminated", "abc"},        // exactly the stored characters
+      {"OneChar", "%"},         // too short to expand
+      {"Multi", "first"},       // the first string only
+      {"Unterminated", "abc"},  // exactly the stored characters
   };
   const auto read = reader();
   for (const Case& row : cases) {
@@ -92,19 +92,23 @@ TEST_F(RegistryReaderTest, FailuresNameTheValueAndTheirCause) {
       {"string as DWORD", KEY_READ, [](RegistryReader& r) { r.readDword("String"); },
        typeOf<RegistryUnexpectedTypeException>(),
        "Unexpected registry type, where REG_DWORD, REG_BINARY or REG_DWORD_LITTLE_ENDIAN  was "
-       "expected.\nThe actual type was 1.\nProblem occured with key:" + readerKey + "\\String\n"},
+       "expected.\nThe actual type was 1.\nProblem occured with key:" +
+           readerKey + "\\String\n"},
       {"short string as DWORD", KEY_READ, [](RegistryReader& r) { r.readDword("Empty"); },
        typeOf<RegistryUnexpectedTypeException>(),
        "Unexpected registry type, where REG_DWORD, REG_BINARY or REG_DWORD_LITTLE_ENDIAN  was "
-       "expected.\nThe actual type was 1.\nProblem occured with key:" + readerKey + "\\Empty\n"},
+       "expected.\nThe actual type was 1.\nProblem occured with key:" +
+           readerKey + "\\Empty\n"},
       {"big-endian DWORD", KEY_READ, [](RegistryReader& r) { r.readDword("BigEndian"); },
        typeOf<RegistryUnexpectedTypeException>(),
        "Unexpected registry type, where REG_DWORD, REG_BINARY or REG_DWORD_LITTLE_ENDIAN  was "
-       "expected.\nThe actual type was 5.\nProblem occured with key:" + readerKey + "\\BigEndian\n"},
+       "expected.\nThe actual type was 5.\nProblem occured with key:" +
+           readerKey + "\\BigEndian\n"},
       {"DWORD as string", KEY_READ, [](RegistryReader& r) { r.readString("Number"); },
        typeOf<RegistryUnexpectedTypeException>(),
        "Unexpected registry type, where REG_SZ, REG_EXPAND_SZ or REG_MULTI_SZ was expected.\nThe "
-       "actual type was 4.\nProblem occurred with key:" + readerKey + "\\Number\n"},
+       "actual type was 4.\nProblem occurred with key:" +
+           readerKey + "\\Number\n"},
       {"existence without the right to read", KEY_SET_VALUE,
        [](RegistryReader& r) { r.valueExists("Number"); }, typeOf<RegistryAccessDeniedException>(),
        "Error when reading a registry key, access is denied. Entry: " + readerKey + "\\Number" +

@@ -27,11 +27,12 @@ class RegistryWriterTest : public testing::Test {
 
   static HKEY create(const char* path) {
     HKEY key = nullptr;
-    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
     return key;
   }
-  std::unique_ptr<RegistryWriter> writer(REGSAM access, const char* path = "Software\\VestrelTest") {
+  std::unique_ptr<RegistryWriter> writer(REGSAM access,
+                                         const char* path = "Software\\VestrelTest") {
     _keys.push_back(factory.openKey(HKEY_CURRENT_USER, path, access));
     return factory.createWriter(*_keys.back());
   }

@@ -43,7 +43,9 @@ OpenKey* KeyHandles::find(HKEY handle, bool& predefined) {
   return found == _open.end() ? nullptr : &found->second;
 }
 
-bool KeyHandles::remove(HKEY handle) { return _open.erase(reinterpret_cast<std::uintptr_t>(handle)) != 0; }
+bool KeyHandles::remove(HKEY handle) {
+  return _open.erase(reinterpret_cast<std::uintptr_t>(handle)) != 0;
+}
 
 void KeyHandles::clear() {
   _open.clear();

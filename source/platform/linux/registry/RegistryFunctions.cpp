@@ -92,6 +92,32 @@ HKEY newHandle(RegistryStore& store, KeyHandles& handles, KeyId key, REGSAM desi
   return handle;
 }
 
+// Runs action(store, open) on the handle hKey if it has every right in needed.
+template <class Action>
+LSTATUS onKey(HKEY hKey, REGSAM needed, bool writes, Action action) {
+  return session().run(writes, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
+    OpenKey* open = nullptr;
+    if (const LSTATUS found = resolve(handles, hKey, needed, open); found != ERROR_SUCCESS) {
+      return found;
+    }
+    // The change counters must account for other processes before the caches are used.
+    if (!writes) store.beginRead();
+    return action(store, *open);
+  });
+}
+
+// Brings one of a handle's cached lists up to date with the store's generation; false
+// when the key is gone.
+template <class Read>
+bool refresh(RegistryStore& store, OpenKey& open, std::uint64_t& listGeneration,
+             std::uint64_t generation, Read read) {
+  if (listGeneration == generation) return true;
+  if (!stillExists(store, open)) return false;
+  read();
+  listGeneration = generation;
+  return true;
+}
+
 // Walks names down from base; with create, missing keys are made. created tells whether
 // the last one was.
 LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_view>& names,
@@ -100,8 +126,7 @@ LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_vie
   created = false;
   for (const std::string_view name : names) {
     // Below a key just made there is nothing to find.
-    if (const std::optional<KeyId> child =
-            created ? std::nullopt : store.findChild(key, name)) {
+    if (const std::optional<KeyId> child = created ? std::nullopt : store.findChild(key, name)) {
       key = *child;
       continue;
     }
@@ -112,6 +137,18 @@ LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_vie
   }
   if (names.empty() && !store.exists(base)) return ERROR_KEY_DELETED;
   return ERROR_SUCCESS;
+}
+
+// Resolves hKey and walks lpSubKey below it. A change (writes) begins its write
+// transaction before it looks, so that nothing it finds can vanish before its commit.
+LSTATUS walkFrom(RegistryStore& store, KeyHandles& handles, HKEY hKey, LPCSTR lpSubKey, bool writes,
+                 bool create, KeyId& key, bool& created) {
+  OpenKey* base = nullptr;
+  if (const LSTATUS found = resolve(handles, hKey, 0, base); found != ERROR_SUCCESS) return found;
+  std::vector<std::string_view> names;
+  if (const LSTATUS split = splitPath(lpSubKey, names); split != ERROR_SUCCESS) return split;
+  if (writes) store.beginWrite();
+  return walk(store, base->key, names, create, key, created);
 }
 
 bool isStringType(DWORD type) {
@@ -134,27 +171,18 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM sa
                       PHKEY phkResult) {
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   return session().run(false, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* base = nullptr;
     bool predefined = false;
-    if (const LSTATUS found = resolve(handles, hKey, 0, base, &predefined);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
+    if (handles.find(hKey, predefined) == nullptr) return ERROR_INVALID_HANDLE;
     *phkResult = nullptr;
     if (predefined && (lpSubKey == nullptr || *lpSubKey == '\0')) {
       *phkResult = hKey;
       return ERROR_SUCCESS;
     }
-    std::vector<std::string_view> names;
-    if (const LSTATUS split = splitPath(lpSubKey, names); split != ERROR_SUCCESS) return split;
     KeyId key = 0;
     bool created = false;
-    if (const LSTATUS walked = walk(store, base->key, names, false, key, created);
-        walked != ERROR_SUCCESS) {
-      return walked;
-    }
-    *phkResult = newHandle(store, handles, key, samDesired);
-    return ERROR_SUCCESS;
+    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, false, false, key, created);
+    if (found == ERROR_SUCCESS) *phkResult = newHandle(store, handles, key, samDesired);
+    return found;
   });
 }
 
@@ -165,19 +193,10 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*
   if (phkResult == nullptr) return ERROR_BADKEY;
   if (lpSubKey == nullptr || dwOptions != REG_OPTION_NON_VOLATILE) return ERROR_INVALID_PARAMETER;
   return session().run(true, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* base = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, 0, base); found != ERROR_SUCCESS) {
-      return found;
-    }
-    std::vector<std::string_view> names;
-    if (const LSTATUS split = splitPath(lpSubKey, names); split != ERROR_SUCCESS) return split;
-    store.beginWrite();
     KeyId key = 0;
     bool created = false;
-    if (const LSTATUS walked = walk(store, base->key, names, true, key, created);
-        walked != ERROR_SUCCESS) {
-      return walked;
-    }
+    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, true, key, created);
+    if (found != ERROR_SUCCESS) return found;
     *phkResult = newHandle(store, handles, key, samDesired);
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -197,16 +216,11 @@ LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDW
   if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  return session().run(false, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_QUERY_VALUE, open);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
+  return onKey(hKey, KEY_QUERY_VALUE, false, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
     StoredValue value;
-    if (!store.readValue(open->key, lpValueName ? lpValueName : "", value)) {
+    if (!store.readValue(open.key, lpValueName ? lpValueName : "", value)) {
       if (lpcbData != nullptr && lpData == nullptr) *lpcbData = 0;
-      return missing(store, open->key);
+      return missing(store, open.key);
     }
     if (lpType) *lpType = value.type;
     const DWORD size = static_cast<DWORD>(value.data.size());
@@ -225,29 +239,19 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD 
   if (lpData == nullptr && cbData != 0) return ERROR_NOACCESS;
   const std::string_view name = lpValueName ? lpValueName : "";
   if (name.size() > maxValueNameLength) return ERROR_INVALID_PARAMETER;
-  return session().run(true, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_SET_VALUE, open);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
+  return onKey(hKey, KEY_SET_VALUE, true, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
     store.beginWrite();
-    if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
+    if (!stillExists(store, open)) return ERROR_KEY_DELETED;
     const std::string_view data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
-    store.writeValue(open->key, name, dwType, data);
+    store.writeValue(open.key, name, dwType, data);
     return ERROR_SUCCESS;
   });
 }
 
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  return session().run(true, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_SET_VALUE, open);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
-    if (store.deleteValue(open->key, lpValueName ? lpValueName : "")) return ERROR_SUCCESS;
-    return missing(store, open->key);
+  return onKey(hKey, KEY_SET_VALUE, true, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
+    if (store.deleteValue(open.key, lpValueName ? lpValueName : "")) return ERROR_SUCCESS;
+    return missing(store, open.key);
   });
 }
 
@@ -255,19 +259,10 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
   return session().run(true, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
     // The key deleted is opened with the right to delete it; hKey itself needs none.
-    OpenKey* base = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, 0, base); found != ERROR_SUCCESS) {
-      return found;
-    }
-    std::vector<std::string_view> names;
-    if (const LSTATUS split = splitPath(lpSubKey, names); split != ERROR_SUCCESS) return split;
-    store.beginWrite();
     KeyId key = 0;
     bool created = false;
-    if (const LSTATUS walked = walk(store, base->key, names, false, key, created);
-        walked != ERROR_SUCCESS) {
-      return walked;
-    }
+    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, false, key, created);
+    if (found != ERROR_SUCCESS) return found;
     if (platform::registry::isRootKey(key) || store.hasChildren(key)) return ERROR_ACCESS_DENIED;
     store.deleteKey(key);
     return ERROR_SUCCESS;
@@ -276,25 +271,19 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 
 LSTATUS RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
   if (lpName == nullptr) return ERROR_INVALID_PARAMETER;
-  return session().run(false, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_ENUMERATE_SUB_KEYS, open);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
-    store.beginRead();
-    if (open->childrenGeneration != store.keysGeneration()) {
-      if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
-      store.listChildren(open->key, open->children);
-      open->childrenGeneration = store.keysGeneration();
-    }
-    if (dwIndex >= open->children.size()) return ERROR_NO_MORE_ITEMS;
-    const std::string_view name = open->children[dwIndex];
-    if (name.size() >= cchName) return ERROR_MORE_DATA;
-    std::memcpy(lpName, name.data(), name.size());
-    lpName[name.size()] = '\0';
-    return ERROR_SUCCESS;
-  });
+  return onKey(hKey, KEY_ENUMERATE_SUB_KEYS, false,
+               [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
+                 if (!refresh(store, open, open.childrenGeneration, store.keysGeneration(),
+                              [&] { store.listChildren(open.key, open.children); })) {
+                   return ERROR_KEY_DELETED;
+                 }
+                 if (dwIndex >= open.children.size()) return ERROR_NO_MORE_ITEMS;
+                 const std::string_view name = open.children[dwIndex];
+                 if (name.size() >= cchName) return ERROR_MORE_DATA;
+                 std::memcpy(lpName, name.data(), name.size());
+                 lpName[name.size()] = '\0';
+                 return ERROR_SUCCESS;
+               });
 }
 
 LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
@@ -303,20 +292,13 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
       (lpData != nullptr && lpcbData == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  return session().run(false, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_QUERY_VALUE, open);
-        found != ERROR_SUCCESS) {
-      return found;
+  return onKey(hKey, KEY_QUERY_VALUE, false, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
+    if (!refresh(store, open, open.valuesGeneration, store.valuesGeneration(),
+                 [&] { store.listValues(open.key, open.values); })) {
+      return ERROR_KEY_DELETED;
     }
-    store.beginRead();
-    if (open->valuesGeneration != store.valuesGeneration()) {
-      if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
-      store.listValues(open->key, open->values);
-      open->valuesGeneration = store.valuesGeneration();
-    }
-    if (dwIndex >= open->values.size()) return ERROR_NO_MORE_ITEMS;
-    const StoredValue& value = open->values[dwIndex];
+    if (dwIndex >= open.values.size()) return ERROR_NO_MORE_ITEMS;
+    const StoredValue& value = open.values[dwIndex];
     const DWORD size = static_cast<DWORD>(value.data.size());
     if (lpType) *lpType = value.type;
     // Neither buffer is written unless both fit; the sizes say what is needed.
@@ -340,16 +322,11 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD l
   if (lpReserved != nullptr || (lpClass != nullptr && lpcchClass == nullptr)) {
     return ERROR_INVALID_PARAMETER;
   }
-  return session().run(false, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
-    OpenKey* open = nullptr;
-    if (const LSTATUS found = resolve(handles, hKey, KEY_QUERY_VALUE, open);
-        found != ERROR_SUCCESS) {
-      return found;
-    }
-    if (!stillExists(store, *open)) return ERROR_KEY_DELETED;
+  return onKey(hKey, KEY_QUERY_VALUE, false, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
+    if (!stillExists(store, open)) return ERROR_KEY_DELETED;
     const bool subkeys = lpcSubKeys || lpcbMaxSubKeyLen;
     const bool values = lpcValues || lpcbMaxValueNameLen || lpcbMaxValueLen;
-    const KeyInfo info = store.info(open->key, subkeys, values);
+    const KeyInfo info = store.info(open.key, subkeys, values);
     if (lpcchClass) {
       if (lpClass != nullptr && *lpcchClass > 0) lpClass[0] = '\0';
       *lpcchClass = 0;

@@ -10,16 +10,24 @@ namespace platform::registry {
 LSTATUS resultOf(int sqliteCode, bool writes) {
   switch (sqliteCode & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return ERROR_BUSY;
-    case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_NOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
     case SQLITE_READONLY:
-    case SQLITE_PERM: return ERROR_ACCESS_DENIED;
-    case SQLITE_CANTOPEN: return ERROR_CANTOPEN;
+    case SQLITE_PERM:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_CANTOPEN:
+      return ERROR_CANTOPEN;
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return ERROR_BADDB;
-    case SQLITE_TOOBIG: return ERROR_NOT_ENOUGH_MEMORY;
-    default: return writes ? ERROR_CANTWRITE : ERROR_CANTREAD;
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    case SQLITE_TOOBIG:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return writes ? ERROR_CANTWRITE : ERROR_CANTREAD;
   }
 }
 

@@ -4,8 +4,8 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/linux/registry/KeyNameFolding.h"
 #include "platform/linux/registry.h"
+#include "platform/linux/registry/KeyNameFolding.h"
 
 namespace platform::registry {
 namespace {
@@ -20,9 +20,12 @@ constexpr KeyId firstKeyId = 100;
 // Beyond this many remembered children the lookup cache starts afresh.
 constexpr std::size_t maxRememberedChildren = 1 << 18;
 
-constexpr const char* rootNames[] = {"HKEY_CLASSES_ROOT",   "HKEY_CURRENT_USER",
-                                     "HKEY_LOCAL_MACHINE",  "HKEY_USERS",
-                                     nullptr,               "HKEY_CURRENT_CONFIG",
+constexpr const char* rootNames[] = {"HKEY_CLASSES_ROOT",
+                                     "HKEY_CURRENT_USER",
+                                     "HKEY_LOCAL_MACHINE",
+                                     "HKEY_USERS",
+                                     nullptr,
+                                     "HKEY_CURRENT_CONFIG",
                                      nullptr};
 
 // Retries every millisecond: a waiting process then finds the lock free in the moment
@@ -82,10 +85,9 @@ std::string_view NameList::operator[](std::size_t index) const {
 }
 
 RegistryStore::RegistryStore(const std::string& path) : _path(path) {
-  const int opened = sqlite3_open_v2(path.c_str(), _db.put(),
-                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                         SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+  const int opened =
+      sqlite3_open_v2(path.c_str(), _db.put(),
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   check(_db.get(), opened);
   sqlite3_busy_handler(_db.get(), retryWhileBusy, nullptr);
   execute(_db.get(), "PRAGMA journal_mode=WAL");
@@ -200,13 +202,13 @@ void RegistryStore::addDefaultKeys() {
     for (const char* name : names) key = createChild(key, name);
     return key;
   };
-  const KeyId zoneMap =
-      createPath(rootKeyId(1), {"Software", "Microsoft", "Windows", "CurrentVersion",
-                                "Internet Settings", "ZoneMap"});
+  const KeyId zoneMap = createPath(
+      rootKeyId(1),
+      {"Software", "Microsoft", "Windows", "CurrentVersion", "Internet Settings", "ZoneMap"});
   createPath(zoneMap, {"Domains"});
   createPath(zoneMap, {"Ranges"});
-  const KeyId tcpip = createPath(
-      rootKeyId(2), {"SYSTEM", "CurrentControlSet", "Services", "Tcpip", "Parameters"});
+  const KeyId tcpip =
+      createPath(rootKeyId(2), {"SYSTEM", "CurrentControlSet", "Services", "Tcpip", "Parameters"});
   // The HOSTS file lies in /etc; the path mapping finds "hosts" for "HOSTS".
   const char etc[] = "/etc";
   writeValue(tcpip, "DataBasePath", REG_EXPAND_SZ, std::string_view(etc, sizeof etc));
@@ -230,33 +232,15 @@ void RegistryStore::setCounter(const char* name, std::int64_t value) {
   run.next();
 }
 
-void RegistryStore::beginRead() {
-  if (_transaction != Transaction::NONE) return;
-  step(*_begin);
-  _transaction = Transaction::READ;
+void RegistryStore::begin(SqliteStatement& statement, Transaction kind) {
+  step(statement);
+  _transaction = kind;
   try {
     noticeOtherProcesses();
-  } catch (...) {
-    _transaction = Transaction::NONE;
-    step(*_rollback);
-    throw;
-  }
-  ++_transactionSerial;
-  _transactionStart = std::chrono::steady_clock::now();
-}
-
-void RegistryStore::beginWrite() {
-  if (_transaction == Transaction::WRITE) return;
-  // A read transaction's snapshot may be older than the last commit: it ends first.
-  commit();
-  const auto now = std::chrono::steady_clock::now();
-  if (now < _nextBeginNotBefore) std::this_thread::sleep_for(_nextBeginNotBefore - now);
-  step(*_beginImmediate);
-  _transaction = Transaction::WRITE;
-  try {
-    noticeOtherProcesses();
-    _nextKeyId = counter("next_key");
-    _nextSequence = counter("next_sequence");
+    if (kind == Transaction::WRITE) {
+      _nextKeyId = counter("next_key");
+      _nextSequence = counter("next_sequence");
+    }
   } catch (...) {
     _transaction = Transaction::NONE;
     step(*_rollback);
@@ -265,6 +249,19 @@ void RegistryStore::beginWrite() {
   ++_transactionSerial;
   _transactionStart = std::chrono::steady_clock::now();
   _now = fileTimeNow();
+}
+
+void RegistryStore::beginRead() {
+  if (_transaction == Transaction::NONE) begin(*_begin, Transaction::READ);
+}
+
+void RegistryStore::beginWrite() {
+  if (_transaction == Transaction::WRITE) return;
+  // A read transaction's snapshot may be older than the last commit: it ends first.
+  commit();
+  const auto now = std::chrono::steady_clock::now();
+  if (now < _nextBeginNotBefore) std::this_thread::sleep_for(_nextBeginNotBefore - now);
+  begin(*_beginImmediate, Transaction::WRITE);
 }
 
 void RegistryStore::commit(bool letOthersIn) {

@@ -122,6 +122,8 @@ class RegistryStore {
   enum class Transaction { NONE, READ, WRITE };
 
   KeyId insertKey(KeyId parent, std::string_view name, KeyId id);
+  // Runs statement (a BEGIN) and sets the transaction up; rolls back if that fails.
+  void begin(SqliteStatement& statement, Transaction kind);
   // Starts the transaction's snapshot and forgets what other processes may have changed.
   void noticeOtherProcesses();
   void touch(KeyId key);
@@ -145,7 +147,8 @@ class RegistryStore {
   // Keys found by parent and folded name; valid while no other process changes keys.
   std::unordered_map<std::string, KeyId> _children;
 
-  std::optional<SqliteStatement> _begin, _beginImmediate, _commit, _rollback, _savepoint, _release, _rollbackTo;
+  std::optional<SqliteStatement> _begin, _beginImmediate, _commit, _rollback, _savepoint, _release,
+      _rollbackTo;
   std::optional<SqliteStatement> _readCounter, _writeCounter, _dataVersionQuery;
   std::optional<SqliteStatement> _findChild, _keyExists, _keyLocation, _hasChildren, _insertKey;
   std::optional<SqliteStatement> _deleteKeyRow, _deleteKeyValues, _touchKey, _listChildren;

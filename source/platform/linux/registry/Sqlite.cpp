@@ -6,10 +6,13 @@
 namespace platform::registry {
 
 void check(sqlite3* db, int result) {
-  if (result != SQLITE_OK) throw SqliteError(result, db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
+  if (result != SQLITE_OK)
+    throw SqliteError(result, db ? sqlite3_errmsg(db) : sqlite3_errstr(result));
 }
 
-void execute(sqlite3* db, const char* sql) { check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr)); }
+void execute(sqlite3* db, const char* sql) {
+  check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
   check(db, sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, _statement.put(), nullptr));
@@ -39,8 +42,7 @@ int lengthOf(std::string_view bytes) {
 
 SqliteRun& SqliteRun::bindText(int index, std::string_view text) {
   check(sqlite3_db_handle(_statement),
-        sqlite3_bind_text(_statement, index, text.data(), lengthOf(text),
-                          SQLITE_STATIC));
+        sqlite3_bind_text(_statement, index, text.data(), lengthOf(text), SQLITE_STATIC));
   return *this;
 }
 
@@ -60,7 +62,9 @@ bool SqliteRun::next() {
   throw SqliteError(result, sqlite3_errmsg(db));
 }
 
-std::int64_t SqliteRun::integer(int column) const { return sqlite3_column_int64(_statement, column); }
+std::int64_t SqliteRun::integer(int column) const {
+  return sqlite3_column_int64(_statement, column);
+}
 
 std::string_view SqliteRun::bytes(int column) const {
   const void* data = sqlite3_column_blob(_statement, column);
