@@ -158,19 +158,19 @@ int RegTool::query(const RegToolArguments& arguments) {
     _out << "\n" << key.getName() << "\n" << valueLine(*value) << "\n";
     return 0;
   }
-  const RegistryReaderImpl reader(key);
-  _out << "\n" << key.getName() << "\n";
-  for (const RegistryValue& value : reader.enumerateTypedValues()) _out << valueLine(value);
   if (arguments.recursive) {
-    const windows::registry::RegFile tree =
-        windows::registry::readRegistryTree(name.root, name.path);
-    for (std::size_t i = 1; i < tree.keys.size(); ++i) {
-      RegistryKeyImpl child(tree.keys[i].root, tree.keys[i].path, 0, RegistryKeyImpl::MODE_OPEN);
-      _out << "\n" << child.getName() << "\n";
-      for (const auto& entry : tree.keys[i].values) _out << valueLine(entry.value);
+    // Each key's path begins with the one asked for; the names shown begin with its name.
+    for (const auto& entry : windows::registry::readRegistryTree(name.root, name.path).keys) {
+      const std::string below = entry.path.substr(name.path.size());
+      _out << "\n"
+           << key.getName() << (name.path.empty() && !below.empty() ? "\\" : "") << below << "\n";
+      for (const auto& value : entry.values) _out << valueLine(value.value);
     }
     return 0;
   }
+  const RegistryReaderImpl reader(key);
+  _out << "\n" << key.getName() << "\n";
+  for (const RegistryValue& value : reader.enumerateTypedValues()) _out << valueLine(value);
   const std::vector<std::string> subkeys = reader.enumerateSubkeys();
   if (!subkeys.empty()) _out << "\n";
   for (const std::string& subkey : subkeys) _out << key.getName() << "\\" << subkey << "\n";

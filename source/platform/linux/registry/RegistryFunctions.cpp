@@ -35,11 +35,9 @@ REGSAM grantedRights(REGSAM desired) {
 }
 
 // The open handle behind key, if it has every right in needed.
-LSTATUS resolve(KeyHandles& handles, HKEY key, REGSAM needed, OpenKey*& open,
-                bool* isPredefined = nullptr) {
+LSTATUS resolve(KeyHandles& handles, HKEY key, REGSAM needed, OpenKey*& open) {
   bool predefined = false;
   open = handles.find(key, predefined);
-  if (isPredefined) *isPredefined = predefined;
   if (open == nullptr) return ERROR_INVALID_HANDLE;
   if ((open->access & needed) != needed) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
