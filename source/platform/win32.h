@@ -14,4 +14,6 @@ inline void captureCrtError() {}
 #include "platform/linux/types.h"
 #include "platform/linux/errors.h"
 #include "platform/linux/files.h"
+#include "platform/linux/com.h"
+#include "platform/linux/threads.h"
 #endif
