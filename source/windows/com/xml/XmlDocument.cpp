@@ -42,16 +42,21 @@ std::optional<std::string> sourceLine(const std::string& input, int line) {
   return input.substr(begin, end - begin);
 }
 
+// The report keeps one line a label: line breaks inside a reason become blanks.
+std::string oneLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
 std::shared_ptr<ParseErrorDetails> detailsOf(const xmlError& error, const std::string& input) {
   auto details = std::make_shared<ParseErrorDetails>();
   details->errorCode = PARSE_ERROR_BASE + static_cast<std::uint32_t>(error.code);
   details->line = static_cast<std::uint32_t>(error.line < 0 ? 0 : error.line);
   details->linePosition = static_cast<std::uint32_t>(error.int2 < 0 ? 0 : error.int2);
-  if (error.message != nullptr) {
-    std::string reason = error.message;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    details->reason = reason;
-  }
+  if (error.message != nullptr) details->reason = oneLine(error.message);
   details->sourceText = sourceLine(input, error.line);
   return details;
 }
@@ -94,9 +99,7 @@ void XmlDocument::loadFromFile(const std::string& fileName) {
   } catch (const io::file::CouldNotLoadFileException& e) {
     auto details = std::make_shared<ParseErrorDetails>();
     details->errorCode = OBJECT_NOT_FOUND;
-    std::string reason = e.getMessage();
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
-    details->reason = reason;
+    details->reason = oneLine(e.getMessage());
     _tree = std::make_shared<DocumentTree>(nullptr);
     _parseError = std::move(details);
     checkResult(E_FAIL, failure + "\n\n" + getParseError().toString());

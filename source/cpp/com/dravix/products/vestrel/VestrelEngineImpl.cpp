@@ -102,28 +102,28 @@ void VestrelEngineImpl::loadDefinitions(io::IStream& definitions, io::IStream& s
   _definitions = std::move(model);
 }
 
-std::shared_ptr<const Definitions> VestrelEngineImpl::definitions() const {
+std::shared_ptr<const Definitions> VestrelEngineImpl::getDefinitions() const {
   std::lock_guard<std::mutex> lock(_definitionsMutex);
   return _definitions;
 }
 
-std::string VestrelEngineImpl::getProductName() const { return definitions()->productInformation.productName; }
-std::string VestrelEngineImpl::getProductVersion() const { return definitions()->productInformation.version; }
-std::string VestrelEngineImpl::getProductUrl() const { return definitions()->productInformation.productUrl; }
+std::string VestrelEngineImpl::getProductName() const { return getDefinitions()->productInformation.productName; }
+std::string VestrelEngineImpl::getProductVersion() const { return getDefinitions()->productInformation.version; }
+std::string VestrelEngineImpl::getProductUrl() const { return getDefinitions()->productInformation.productUrl; }
 std::string VestrelEngineImpl::getTroubleshootUrl() const {
-  return definitions()->productInformation.troubleshootUrl;
+  return getDefinitions()->productInformation.troubleshootUrl;
 }
 std::string VestrelEngineImpl::getManualUpdateUrl() const {
-  return definitions()->productInformation.manualUpdateUrl;
+  return getDefinitions()->productInformation.manualUpdateUrl;
 }
-std::string VestrelEngineImpl::getPublisher() const { return definitions()->productInformation.publisher; }
-std::string VestrelEngineImpl::getAuthor() const { return definitions()->productInformation.author; }
+std::string VestrelEngineImpl::getPublisher() const { return getDefinitions()->productInformation.publisher; }
+std::string VestrelEngineImpl::getAuthor() const { return getDefinitions()->productInformation.author; }
 std::int32_t VestrelEngineImpl::getDefinitionVersion() const {
-  return definitions()->productInformation.updateCounter;
+  return getDefinitions()->productInformation.updateCounter;
 }
-std::string VestrelEngineImpl::getIntroduction() const { return definitions()->productInformation.introduction; }
+std::string VestrelEngineImpl::getIntroduction() const { return getDefinitions()->productInformation.introduction; }
 std::string VestrelEngineImpl::getScanFinishedMessage() const {
-  return definitions()->productInformation.scanFinishedMessage;
+  return getDefinitions()->productInformation.scanFinishedMessage;
 }
 
 // ---- Starting runs, on the user-interface thread
@@ -278,7 +278,7 @@ void VestrelEngineImpl::_update() {
     const windows::com::ComInitializer com;
     VESTREL_ASSERT(_state == ENGINE_READY || _state == ENGINE_UPDATE_CANCELLED);
     setState(ENGINE_UPDATING);
-    const std::shared_ptr<const Definitions> current = definitions();
+    const std::shared_ptr<const Definitions> current = getDefinitions();
     const std::int32_t result = _updateProcedure->update(
         current->productInformation.updateUrl, current->productInformation.updateCounter, *_fileSaver,
         *_uncompressor, _internetSessionFactory, *_publicKey);

@@ -92,6 +92,10 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   std::string getIntroduction() const override;
   std::string getScanFinishedMessage() const override;
 
+  // The model in effect now: it never changes, a load replaces it whole. The scans read
+  // their entries from it; from any thread.
+  std::shared_ptr<const Definitions> getDefinitions() const;
+
   // The worker thread's body: runJob.
   void run() override;
   // Progress of the update procedure, on the worker: one more change for the listeners.
@@ -118,8 +122,6 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   // "IOException" too when ioExceptionFamily is set, as the fix run names it), then the
   // run's error state.
   void failRun(const std::string& functionName, EngineState errorState, bool ioExceptionFamily);
-  // The model in effect now; it never changes, a load replaces it.
-  std::shared_ptr<const Definitions> definitions() const;
 
   std::unique_ptr<compression::UncompressionStream> _uncompressor;
   std::string _errorMessage;
