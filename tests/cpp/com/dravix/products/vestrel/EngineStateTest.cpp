@@ -309,9 +309,9 @@ TEST_F(EngineStateTest, DestroyingTheEngineDuringARunWaitsForTheRun) {
 }
 
 TEST_F(EngineStateTest, AListenerMayRemoveItselfFromInsideItsNotification) {
-  listener.onChange = [&](EngineState state) {
+  listener.setOnChange([&](EngineState state) {
     if (state == ENGINE_SCAN_FINISHED) engine->removeListener(&listener);
-  };
+  });
   runTo([&] { engine->startScan(); }, ENGINE_SCAN_FINISHED);
   RecordingListener never;
   engine->removeListener(&never);  // waits for the run
@@ -346,21 +346,21 @@ TEST_F(EngineStateTest, ExceptionsOutsideTheStepsFailTheRunWithTheirTypeName) {
   for (const ListenerFailure& row : failures) {
     SCOPED_TRACE(row.name);
     reach(row.throwsAt == ENGINE_FIXING ? ENGINE_SCAN_FINISHED : ENGINE_READY);
-    listener.onChange = [&](EngineState state) {
+    listener.setOnChange([&](EngineState state) {
       if (state == row.throwsAt) row.throwIt();
-    };
+    });
     const EngineState failed = row.throwsAt == ENGINE_FIXING ? ENGINE_FIX_ERROR : ENGINE_SCAN_ERROR;
     EXPECT_EQ((States{row.throwsAt, failed}),
               runTo([&] { (row.throwsAt == ENGINE_FIXING ? engine->startFix() : engine->startScan()); }, failed));
     EXPECT_EQ(row.message, engine->getErrorMessage());
-    listener.onChange = nullptr;
+    listener.setOnChange(nullptr);
   }
 }
 
 TEST_F(EngineStateTest, AListenerFailingOnTheFinishedScanIsReportedAndTheScanStandsFinished) {
-  listener.onChange = [](EngineState state) {
+  listener.setOnChange([](EngineState state) {
     if (state == ENGINE_SCAN_FINISHED) throw windows::registry::RegistryException("late");
-  };
+  });
   RecordingListener other;
   const std::string printed = reports([&] {
     engine->startScan();

@@ -142,7 +142,7 @@ class FakeSignatureCheck : public encryption::pki::SignatureCheck {
 };
 
 // Records the engine's state and change counter at every notification, and wakes tests
-// that wait for a state. onChange, when set, runs inside the notification.
+// that wait for a state.
 class RecordingListener : public EngineListener {
  public:
   struct Change {
@@ -155,12 +155,20 @@ class RecordingListener : public EngineListener {
   void engineChanged(Observable& source) override {
     EXPECT_EQ(static_cast<Observable*>(_engine), &source);
     const Change change{_engine->getState(), _engine->getChangeCounter()};
+    std::function<void(EngineState)> hook;
     {
       std::lock_guard<std::mutex> lock(_mutex);
       _changes.push_back(change);
+      hook = _onChange;
       _changed.notify_all();
     }
-    if (onChange) onChange(change.state);
+    if (hook) hook(change.state);
+  }
+
+  // Runs hook inside every later notification (nullptr: none).
+  void setOnChange(std::function<void(EngineState)> hook) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _onChange = std::move(hook);
   }
 
   // Waits until a notification has reported state.
@@ -191,9 +199,8 @@ class RecordingListener : public EngineListener {
     _changes.clear();
   }
 
-  std::function<void(EngineState)> onChange;
-
  private:
+  std::function<void(EngineState)> _onChange;
   VestrelEngine* _engine = nullptr;
   std::mutex _mutex;
   std::condition_variable _changed;
