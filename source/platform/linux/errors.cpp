@@ -48,7 +48,9 @@ constexpr SystemText systemTexts[] = {
     {12002, "The operation timed out\r\n"},
     {12007, "The server name or address could not be resolved\r\n"},
     {12029, "A connection with the server could not be established\r\n"},
+    {NTE_BAD_DATA, "Bad Data.\r\n"},
     {NTE_BAD_SIGNATURE, "Invalid Signature.\r\n"},
+    {NTE_FAIL, "An internal error occurred.\r\n"},
 };
 
 const SystemText* findText(DWORD code) {
