@@ -18,8 +18,9 @@ using Entry = std::tuple<std::string, bool, std::string, bool>;  // name, flag, 
 template <typename Map>
 std::vector<Entry> entries(const Map& map) {
   std::vector<Entry> result;
-  for (const auto& [key, value] : map) {
-    EXPECT_EQ(key, value.name);
+  for (const auto& item : map) {
+    const auto& value = item.second;
+    EXPECT_EQ(item.first, value.name);
     if constexpr (requires { value.block; }) {
       result.emplace_back(value.name, value.block, value.description, value.recommend);
     } else {
@@ -100,17 +101,24 @@ TEST_F(DefinitionsTest, MissingOrRepeatedValuesInBothDocumentsNameTheFullPath) {
   const std::string intro = "<introduction>Introduction D</introduction>";
   const std::string name = "<name>Name D</name>";
   const std::string full = productInfo("D", 1);
-  const std::tuple<const char*, std::string, std::string, std::string> cases[] = {
+  struct Case {
+    const char* label;
+    std::string definitions;
+    std::string permanent;
+    std::string message;
+  };
+  const Case cases[] = {
       {"name in neither", without(full, name), "", PATH + "name"},
       {"name twice in both", full + name, name + name, PATH + "name"},
       {"introduction in neither", without(full, intro), "", PATH + "messages/introduction"},
       {"introduction twice in both", without(full, intro) + "<messages>" + intro + intro + "</messages>",
        "<messages>" + intro + "</messages><messages>" + intro + "</messages>", PATH + "messages/introduction"},
   };
-  for (const auto& [label, definitions, permanent, message] : cases) {
-    SCOPED_TRACE(label);
-    EXPECT_EQ(message, failure<VestrelEngineException>(
-                           [&] { loadPlain(definitionsXml(definitions), definitionsXml(permanent)); }));
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.label);
+    EXPECT_EQ(row.message, failure<VestrelEngineException>([&] {
+                loadPlain(definitionsXml(row.definitions), definitionsXml(row.permanent));
+              }));
     EXPECT_EQ(before, engine->getDefinitions()) << "a failed load changes nothing";
   }
 }
@@ -196,11 +204,11 @@ TEST_F(DefinitionsTest, BadEntriesAndDocumentsFailWithTheXmlLayersMessagesAndCha
        "Error when getting the attribute. 'recommend' not a boolean. The attribute is set to: 'True'."},
       {"<vestrel-definition><derivate-product-info>", "Error when loading the XML document from the memory.\n\nError Code: "},
   };
-  for (const auto& [definitions, message] : cases) {
-    SCOPED_TRACE(definitions);
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.first);
     const std::string got =
-        failure<windows::com::xml::XMLException>([&] { loadPlain(definitions, definitionsXml("")); });
-    EXPECT_EQ(0u, got.find(message)) << got;
+        failure<windows::com::xml::XMLException>([&] { loadPlain(row.first, definitionsXml("")); });
+    EXPECT_EQ(0u, got.find(row.second)) << got;
     EXPECT_EQ(before, engine->getDefinitions());
     EXPECT_EQ("Name Old", engine->getProductName());
   }
