@@ -3,24 +3,13 @@
 
 #include <string>
 
-#include "cpp/com/dravix/products/vestrel/VestrelEngineImpl.h"
-#include "io/file/TestStreamImpl.h"
-#include "windows/com/ComInitializer.h"
+#include "../../tests/support/PlainEngine.h"
 
 namespace {
 
-using namespace com::dravix::products::vestrel;
+using testing_support::PlainEngine;
 
-class NoUpdate : public VestrelUpdate {
- public:
-  std::int32_t update(const std::string&, std::int32_t, const io::file::FileSaver&,
-                      const compression::UncompressionStream&, windows::internet::InternetSessionFactory*,
-                      const std::string&) override {
-    return NOT_NECESSARY;
-  }
-  void cancel() override {}
-  std::int32_t getProgress() const override { return 0; }
-};
+const char* const PERMANENT = "<vestrel-definition/>";
 
 // Definitions with entries spread evenly over the three plugins.
 std::string definitions(std::int64_t entries) {
@@ -46,39 +35,20 @@ std::string definitions(std::int64_t entries) {
   return xml + "</modifications></vestrel-definition>\n";
 }
 
-struct Engine {
-  windows::com::ComInitializer com;
-  NoUpdate update;
-  io::file::FileLoaderImpl loader;
-  io::file::FileSaverImpl saver;
-  io::file::FileExistsCheckerImpl existsChecker;
-  windows::file::DirectoryCreatorImpl directoryCreator;
-  std::string publicKey;
-  VestrelEngineImpl engine{nullptr, &update, nullptr, &loader, &saver, &existsChecker, true, &publicKey,
-                           &directoryCreator, nullptr, nullptr, nullptr};
-
-  void load(const std::string& xml) {
-    io::file::TestStreamImpl definitionsStream(xml);
-    io::file::TestStreamImpl signature("");
-    io::file::TestStreamImpl permanent("<vestrel-definition/>");
-    engine.loadDefinitions(definitionsStream, signature, permanent);
-  }
-};
-
 void BM_LoadPlainDefinitions(benchmark::State& state) {
-  Engine harness;
+  PlainEngine harness;
   const std::string xml = definitions(state.range(0));
-  for (auto _ : state) harness.load(xml);
+  for (auto _ : state) harness.load(xml, PERMANENT);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
 }
 BENCHMARK(BM_LoadPlainDefinitions)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 
 void BM_ReadProductName(benchmark::State& state) {
-  static Engine* harness = nullptr;
+  static PlainEngine* harness = nullptr;
   if (state.thread_index() == 0) {
-    harness = new Engine;
-    harness->load(definitions(3));
+    harness = new PlainEngine;
+    harness->load(definitions(3), PERMANENT);
   }
   for (auto _ : state) benchmark::DoNotOptimize(harness->engine.getProductName());
   if (state.thread_index() == 0) {

@@ -19,18 +19,13 @@ using windows::com::xml::XmlNodeList;
 using xml_test::SUCCESS_TEXT;
 using xml_test::xmlError;
 
-class XmlDocumentTest : public testing::Test {
+class XmlDocumentTest : public xml_test::XmlFixture {
  protected:
-  void SetUp() override { SetLastError(ERROR_SUCCESS); }
-
   XmlElement first(const std::string& xpath) {
     XmlNodeList nodes = document.selectNodes(xpath);
     EXPECT_EQ(1, nodes.getLength()) << xpath;
     return nodes.getItem(0);
   }
-
-  windows::com::ComInitializer com;
-  XmlDocument document;
 };
 
 TEST(XmlDocumentWithoutCom, CannotBeCreated) {

@@ -14,13 +14,9 @@ using windows::com::xml::XmlElement;
 using xml_test::SUCCESS_TEXT;
 using xml_test::xmlError;
 
-class XmlEditTest : public testing::Test {
+class XmlEditTest : public xml_test::XmlFixture {
  protected:
-  void SetUp() override { SetLastError(ERROR_SUCCESS); }
-
-  windows::com::ComInitializer com;
   testing_support::TempDirectory dir;
-  XmlDocument document;
 };
 
 TEST_F(XmlEditTest, BuildsADocumentAndWritesItOut) {

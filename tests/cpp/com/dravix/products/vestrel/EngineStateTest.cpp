@@ -133,10 +133,9 @@ TEST_F(EngineStateTest, PlainModeReloadOfTheInstalledContainersFails) {
 
 TEST_F(EngineStateTest, AnUnknownUpdateResultIsReportedAndLeavesTheRunUpdating) {
   update.behaviour = [] { return 3; };
-  RecordingListener other;
   const std::string printed = reports([&] {
     engine->startUpdate();
-    engine->removeListener(&other);  // waits for the run
+    waitForTheRun();
   });
   EXPECT_NE(std::string::npos, printed.find("Message: false\n")) << printed;
   EXPECT_EQ(ENGINE_UPDATING, engine->getState());
@@ -313,8 +312,7 @@ TEST_F(EngineStateTest, AListenerMayRemoveItselfFromInsideItsNotification) {
     if (state == ENGINE_SCAN_FINISHED) engine->removeListener(&listener);
   });
   runTo([&] { engine->startScan(); }, ENGINE_SCAN_FINISHED);
-  RecordingListener never;
-  engine->removeListener(&never);  // waits for the run
+  waitForTheRun();
   engine->finish();
   EXPECT_EQ((States{ENGINE_SCANNING, ENGINE_SCAN_FINISHED}), listener.states());
 }
@@ -361,10 +359,9 @@ TEST_F(EngineStateTest, AListenerFailingOnTheFinishedScanIsReportedAndTheScanSta
   listener.setOnChange([](EngineState state) {
     if (state == ENGINE_SCAN_FINISHED) throw windows::registry::RegistryException("late");
   });
-  RecordingListener other;
   const std::string printed = reports([&] {
     engine->startScan();
-    engine->removeListener(&other);  // waits for the run
+    waitForTheRun();
   });
   EXPECT_NE(std::string::npos, printed.find("Message: false\n")) << printed;
   EXPECT_EQ(ENGINE_SCAN_FINISHED, engine->getState());

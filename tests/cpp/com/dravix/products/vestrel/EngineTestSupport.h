@@ -230,14 +230,27 @@ inline std::string definitionsXml(const std::string& info, const std::string& mo
 class EngineFixture : public testing::Test {
  protected:
   explicit EngineFixture(bool plainMode = true) {
-    auto ownedUncompressor = std::make_unique<FakeUncompressor>();
-    auto ownedCheck = std::make_unique<FakeSignatureCheck>();
-    uncompressor = ownedUncompressor.get();
-    signatureCheck = ownedCheck.get();
-    engine = std::make_unique<VestrelEngineImpl>(
-        nullptr, &update, nullptr, &loader, &saver, &existsChecker, plainMode, &publicKey,
-        &directoryCreator, std::move(ownedUncompressor), std::make_unique<FakeSignatureText>(),
-        std::move(ownedCheck));
+    auto fakeUncompressor = std::make_unique<FakeUncompressor>();
+    auto fakeCheck = std::make_unique<FakeSignatureCheck>();
+    uncompressor = fakeUncompressor.get();
+    signatureCheck = fakeCheck.get();
+    build(plainMode, std::move(fakeUncompressor), std::make_unique<FakeSignatureText>(), std::move(fakeCheck));
+  }
+
+  // With other container and signature objects than the fakes.
+  EngineFixture(bool plainMode, std::unique_ptr<compression::UncompressionStream> uncompressing,
+                std::unique_ptr<encryption::pki::SignatureText> signatureText,
+                std::unique_ptr<encryption::pki::SignatureCheck> checking) {
+    build(plainMode, std::move(uncompressing), std::move(signatureText), std::move(checking));
+  }
+
+  void build(bool plainMode, std::unique_ptr<compression::UncompressionStream> uncompressing,
+             std::unique_ptr<encryption::pki::SignatureText> signatureText,
+             std::unique_ptr<encryption::pki::SignatureCheck> checking) {
+    engine = std::make_unique<VestrelEngineImpl>(nullptr, &update, nullptr, &loader, &saver, &existsChecker,
+                                                 plainMode, &publicKey, &directoryCreator,
+                                                 std::move(uncompressing), std::move(signatureText),
+                                                 std::move(checking));
     listener.watch(engine.get());
     engine->addListener(&listener);
   }
@@ -247,6 +260,12 @@ class EngineFixture : public testing::Test {
     io::file::TestStreamImpl signatureStream("");
     io::file::TestStreamImpl permanentStream(permanent);
     engine->loadDefinitions(definitionsStream, signatureStream, permanentStream);
+  }
+
+  // Returns once the run in progress, if any, has ended: removal waits for it.
+  void waitForTheRun() {
+    RecordingListener never;
+    engine->removeListener(&never);
   }
 
   // The assertion reports printed while action runs.
@@ -265,6 +284,7 @@ class EngineFixture : public testing::Test {
   FakeFileExistsChecker existsChecker;
   windows::file::DirectoryCreatorImpl directoryCreator;
   std::string publicKey = "PUBLIC-KEY";
+  // The fakes, when the fixture made them.
   FakeUncompressor* uncompressor = nullptr;
   FakeSignatureCheck* signatureCheck = nullptr;
   RecordingListener listener;

@@ -20,19 +20,17 @@ std::string packed(const std::string& xml) {
   return std::string(container.begin(), container.end());
 }
 
-TEST(SignedDefinitions, LoadOnlyWhenTheUncompressedDefinitionsMatchTheirSignature) {
-  windows::com::ComInitializer com;
-  testing_support::TempDirectory dir;
-  FakeUpdate update;
-  FakeFileLoader loader;
-  FakeFileSaver saver;
-  FakeFileExistsChecker existsChecker;
-  windows::file::DirectoryCreatorImpl directoryCreator;
-  const std::string publicKey = readFile(VESTREL_TEST_DATA "/signing/test-publickey.dat");
-  VestrelEngineImpl engine(nullptr, &update, nullptr, &loader, &saver, &existsChecker, false, &publicKey,
-                           &directoryCreator, std::make_unique<compression::ZlibUncompressionStream>(),
-                           std::make_unique<encryption::pki::XmlSignature>(),
-                           std::make_unique<encryption::pki::MsCheckSignature>());
+class SignedDefinitionsTest : public EngineFixture {
+ protected:
+  SignedDefinitionsTest()
+      : EngineFixture(false, std::make_unique<compression::ZlibUncompressionStream>(),
+                      std::make_unique<encryption::pki::XmlSignature>(),
+                      std::make_unique<encryption::pki::MsCheckSignature>()) {
+    publicKey = readFile(VESTREL_TEST_DATA "/signing/test-publickey.dat");
+  }
+};
+
+TEST_F(SignedDefinitionsTest, LoadOnlyWhenTheUncompressedDefinitionsMatchTheirSignature) {
   const std::string signedXml = readFile(VESTREL_TEST_DATA "/signing/test-definitions.xml");
   const std::string signature = readFile(VESTREL_TEST_DATA "/signing/test-definitions-sig.xml");
   // Not signed: the permanent definitions supply what the signed test file leaves out.
@@ -41,14 +39,14 @@ TEST(SignedDefinitions, LoadOnlyWhenTheUncompressedDefinitionsMatchTheirSignatur
     io::file::TestStreamImpl definitionsStream(packed(definitions));
     io::file::TestStreamImpl signatureStream(signature);
     io::file::TestStreamImpl permanentStream(permanent);
-    engine.loadDefinitions(definitionsStream, signatureStream, permanentStream);
+    engine->loadDefinitions(definitionsStream, signatureStream, permanentStream);
   };
 
   load(signedXml);
-  EXPECT_EQ("Signing Test", engine.getProductName());
-  EXPECT_EQ(7, engine.getDefinitionVersion());
-  EXPECT_EQ("Version P", engine.getProductVersion());
-  EXPECT_EQ(1u, engine.getDefinitions()->domainDefinitions.count("signed.test.example"));
+  EXPECT_EQ("Signing Test", engine->getProductName());
+  EXPECT_EQ(7, engine->getDefinitionVersion());
+  EXPECT_EQ("Version P", engine->getProductVersion());
+  EXPECT_EQ(1u, engine->getDefinitions()->domainDefinitions.count("signed.test.example"));
 
   std::string altered = signedXml;
   altered[altered.find("Signing Test") + 11] = 'x';
@@ -60,7 +58,7 @@ TEST(SignedDefinitions, LoadOnlyWhenTheUncompressedDefinitionsMatchTheirSignatur
                   std::to_string(altered.size()) + ". Signature size: 256.",
               e.getMessage());
   }
-  EXPECT_EQ("Signing Test", engine.getProductName());
+  EXPECT_EQ("Signing Test", engine->getProductName());
 }
 
 }  // namespace
