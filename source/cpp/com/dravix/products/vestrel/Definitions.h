@@ -1,4 +1,4 @@
-// The definitions model: product information, messages, and one map of entries a plugin.
+// The definitions model: product information, messages, and a map of entries for each plugin.
 #pragma once
 
 #include <cstdint>

@@ -44,15 +44,15 @@ void readEntries(const XmlDocument& document, const std::string& path, const cha
   }
 }
 
-std::string domainDescription(const std::string& name, bool add) {
-  return add ? "Adds " + std::string("the ") + name + " domain " + "to " + "the restricted zone"
-             : "Removes " + std::string("the ") + name + " domain " + "from " + "the restricted zone";
+// "Adds the NAME KIND to the restricted zone", or "Removes ... from ...".
+std::string zoneDescription(const std::string& name, bool add, const std::string& kind) {
+  return (add ? "Adds the " : "Removes the ") + name + " " + kind + (add ? " to" : " from") +
+         " the restricted zone";
 }
 
-std::string rangeDescription(const std::string& name, bool add) {
-  return add ? "Adds " + std::string("the ") + name + " range " + "to " + "the restricted zone"
-             : "Removes " + std::string("the ") + name + " range " + "from " + "the restricted zone";
-}
+std::string domainDescription(const std::string& name, bool add) { return zoneDescription(name, add, "domain"); }
+
+std::string rangeDescription(const std::string& name, bool add) { return zoneDescription(name, add, "range"); }
 
 std::string hostDescription(const std::string& name, bool block) {
   return (block ? "Blocks " : "Unblocks ") + name;

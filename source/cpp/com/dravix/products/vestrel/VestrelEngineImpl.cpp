@@ -5,7 +5,6 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
-#include "encryption/pki/SignatureException.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
 #include "io/file/TestStreamImpl.h"
