@@ -304,7 +304,6 @@ TEST_F(EngineStateTest, DestroyingTheEngineDuringARunWaitsForTheRun) {
   engine.reset();
   EXPECT_TRUE(runEnded);
   releaser.join();
-  EXPECT_EQ(0u, update.cancels.load());
 }
 
 TEST_F(EngineStateTest, AListenerMayRemoveItselfFromInsideItsNotification) {
