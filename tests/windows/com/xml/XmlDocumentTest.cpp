@@ -1,0 +1,234 @@
+// Reading XML held in memory: parse errors, XPath selection, text, attributes, safety.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "exceptions/GeneralExceptions.h"
+#include "platform/win32.h"
+#include "support/TempDirectory.h"
+#include "windows/com/ComInitializer.h"
+#include "windows/com/xml/XmlDocument.h"
+#include "XmlTestSupport.h"
+
+namespace {
+
+using windows::com::xml::XmlDocument;
+using windows::com::xml::XmlElement;
+using windows::com::xml::XmlNodeList;
+using xml_test::SUCCESS_TEXT;
+using xml_test::xmlError;
+
+class XmlDocumentTest : public xml_test::XmlFixture {
+ protected:
+  XmlElement first(const std::string& xpath) {
+    XmlNodeList nodes = document.selectNodes(xpath);
+    EXPECT_EQ(1, nodes.getLength()) << xpath;
+    return nodes.getItem(0);
+  }
+};
+
+TEST(XmlDocumentWithoutCom, CannotBeCreated) {
+  std::string message;
+  std::thread([&] { message = xmlError([] { XmlDocument document; }); }).join();
+  EXPECT_EQ(std::string("Error when creating the DOM_DOCUMENT_INSTANCE.") + SUCCESS_TEXT, message);
+}
+
+TEST_F(XmlDocumentTest, SelectsByXPathOnTheDocumentAndRelativeToAnElement) {
+  document.loadFromString(
+      "<root><group name='a'><item>1</item><item>2</item></group><group name='b'/></root>");
+  EXPECT_EQ(0, document.selectNodes("//nothing/here").getLength());
+  XmlNodeList groups = document.selectNodes("//root/group");
+  ASSERT_EQ(2, groups.getLength());
+  EXPECT_EQ("b", groups.getItem(1).getAttribute("name"));
+  XmlNodeList items = groups.getItem(0).selectNodes("item");
+  ASSERT_EQ(2, items.getLength());
+  EXPECT_EQ("2", items.getItem(1).getText());
+  EXPECT_EQ(0, groups.getItem(1).selectNodes("item").getLength());
+}
+
+TEST_F(XmlDocumentTest, RefusesWhatIsNotANodeSetAndItemsOutOfRange) {
+  document.loadFromString("<root><a/></root>");
+  EXPECT_EQ(std::string("Error when selecting nodes with the expression count(//a).") + SUCCESS_TEXT,
+            xmlError([&] { document.selectNodes("count(//a)"); }));
+  EXPECT_EQ(std::string("Error when selecting nodes with the expression //[.") + SUCCESS_TEXT,
+            xmlError([&] { document.selectNodes("//["); }));
+  XmlNodeList nodes = document.selectNodes("//a");
+  for (int index : {-1, 1}) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(std::string("Error when getting the node from the nodelist.") + SUCCESS_TEXT,
+              xmlError([&] { nodes.getItem(index); }));
+  }
+}
+
+struct BadXml {
+  const char* name;
+  std::string text;
+  unsigned line;       // 0: not checked
+  const char* source;  // the faulty line, or null when not checked
+};
+
+TEST_F(XmlDocumentTest, ParseErrorsGiveTheFiveLabelledLinesAndLeaveTheDocumentEmpty) {
+  const BadXml cases[] = {
+      {"tags not nested", "<a>\n  <b></a>\n</b>", 2, "  <b></a>"},
+      {"empty text", "", 0, nullptr},
+      {"no element", "just text", 1, "just text"},
+      {"unclosed", "<a><b>", 0, nullptr},
+      {"two roots", "<a/><b/>", 1, "<a/><b/>"},
+      {"bad UTF-8", "<a>\xff\xfe</a>", 0, nullptr},
+      {"NUL byte", std::string("<a>x\0y</a>", 10), 0, nullptr},
+      {"undeclared prefix", "<p:a/>", 0, nullptr},
+      {"bad character reference", "<a>&#0;</a>", 0, nullptr},
+  };
+  const std::regex report(
+      "Error when loading the XML document from the memory\\.\n\n"
+      "Error Code: (\\d+)\nLine: (\\d+)\nRow: (\\d+)\nDescription: ([^\n]+)\nError line: ([^\n]*)\n"
+      "\n\nSystem error message: The operation completed successfully\\.\r\n");
+  for (const BadXml& row : cases) {
+    SCOPED_TRACE(row.name);
+    document.loadFromString("<previous><kept/></previous>");
+    XmlElement kept = document.selectNodes("//kept").getItem(0);
+    const std::string message = xmlError([&] { document.loadFromString(row.text); });
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(message, match, report)) << message;
+    EXPECT_GT(std::stoull(match[1]), 2147483647ull) << "a failure code";
+    if (row.line != 0) {
+      EXPECT_EQ(std::to_string(row.line), match[2]);
+    }
+    if (row.source != nullptr) {
+      EXPECT_EQ(row.source, match[5]);
+    }
+    EXPECT_EQ("Error when loading the XML document from the memory.\n\n" +
+                  document.getParseError().toString() + SUCCESS_TEXT,
+              message);
+    EXPECT_EQ(0, document.selectNodes("//*").getLength()) << "a failed load leaves the document empty";
+    EXPECT_EQ(1, kept.getParent().selectNodes("kept").getLength()) << "elements of the earlier load stay";
+  }
+}
+
+TEST_F(XmlDocumentTest, ParseErrorReportAfterASuccessfulLoadHasCodeZero) {
+  document.loadFromString("<a/>");
+  EXPECT_EQ("Error Code: 0\nLine: 0\nRow: 0\nDescription: N/A\nError line: N/A\n",
+            document.getParseError().toString());
+  EXPECT_EQ("Could not get parse error object.",
+            windows::com::xml::XmlParseError("Could not get parse error object.").toString());
+}
+
+TEST_F(XmlDocumentTest, TextIsTrimmedAndJoinsDescendantsInDocumentOrder) {
+  document.loadFromString(
+      "<r>\n"
+      "  <url>\n      http://example.test/a\n    </url>\n"
+      "  <mixed> one <b>two</b> <![CDATA[<three>]]> &amp; &#x263A; </mixed>\n"
+      "  <empty/>\n"
+      "</r>");
+  EXPECT_EQ("http://example.test/a", first("//url").getText());
+  EXPECT_EQ("one two <three> & \xe2\x98\xba", first("//mixed").getText());
+  EXPECT_EQ("", first("//empty").getText());
+}
+
+TEST_F(XmlDocumentTest, ReadsMemoryAsUtf8WhateverTheDeclarationSays) {
+  const char* declarations[] = {"", "<?xml version='1.0'?>", "<?xml version='1.0' encoding='ISO-8859-1'?>",
+                                "<?xml version='1.0' encoding='UTF-16'?>",
+                                "<?xml version='1.0' encoding='windows-1252'?>"};
+  for (const char* declaration : declarations) {
+    SCOPED_TRACE(declaration);
+    document.loadFromString(std::string(declaration) + "<a v='\xc3\xa9'>caf\xc3\xa9</a>");
+    EXPECT_EQ("caf\xc3\xa9", first("/a").getText());
+    EXPECT_EQ("\xc3\xa9", first("/a").getAttribute("v"));
+  }
+}
+
+TEST_F(XmlDocumentTest, CharactersOutsideTheCodePageAreReplaced) {
+  GTEST_SKIP() << "The narrow code page is UTF-8 here; it represents every character.";
+}
+
+TEST_F(XmlDocumentTest, NeverReadsExternalFilesOrExpandsEntitiesWithoutBound) {
+  testing_support::TempDirectory dir;
+  testing_support::writeFile("secret.txt", "SECRET");
+  testing_support::writeFile("defaults.dtd", "<!ATTLIST a v CDATA 'FROM-DTD'> <!ENTITY e 'FROM-DTD'>");
+  const std::string secretUrl = "file://" + dir.file("secret.txt");
+  const std::string dtdUrl = "file://" + dir.file("defaults.dtd");
+
+  document.loadFromString("<!DOCTYPE a [<!ENTITY x SYSTEM '" + secretUrl + "'>]><a>[&x;]</a>");
+  EXPECT_EQ("[]", first("/a").getText());
+  document.loadFromString("<!DOCTYPE a SYSTEM '" + dtdUrl + "'><a/>");
+  EXPECT_FALSE(first("/a").hasAttribute("v"));
+  document.loadFromString("<!DOCTYPE a [<!ENTITY % p SYSTEM '" + dtdUrl + "'> %p;]><a/>");
+  EXPECT_FALSE(first("/a").hasAttribute("v"));
+
+  // An internal entity is expanded, as the DOM does; a billion of them are refused.
+  document.loadFromString("<!DOCTYPE a [<!ENTITY e 'inner'>]><a v='&e;'>&e;</a>");
+  EXPECT_EQ("inner", first("/a").getText());
+  EXPECT_EQ("inner", first("/a").getAttribute("v"));
+  std::string laughs = "<!DOCTYPE a [<!ENTITY l0 'lol'>";
+  for (int level = 1; level <= 9; ++level) {
+    laughs += "<!ENTITY l" + std::to_string(level) + " '";
+    for (int i = 0; i < 10; ++i) laughs += "&l" + std::to_string(level - 1) + ";";
+    laughs += "'>";
+  }
+  for (const char* use : {"<a>&l9;</a>", "<a v='&l9;'/>"}) {
+    SCOPED_TRACE(use);
+    const std::string message = xmlError([&] { document.loadFromString(laughs + "]>" + use); });
+    EXPECT_EQ(0u, message.find("Error when loading the XML document from the memory.\n\nError Code: "));
+  }
+}
+
+TEST_F(XmlDocumentTest, AttributesAsTextIntegerAndBoolean) {
+  document.loadFromString(
+      "<a t='TRUE' t2='true' t3='1' f='FALSE' f2='false' f3='0' cap='True' yes='yes' blank=''"
+      " n='007' letter='x' x:q='qualified' xmlns:x='urn:x'/>");
+  XmlElement a = first("/a");
+  for (const char* name : {"t", "t2", "t3"}) EXPECT_TRUE(a.getBoolAttribute(name)) << name;
+  for (const char* name : {"f", "f2", "f3"}) EXPECT_FALSE(a.getBoolAttribute(name)) << name;
+  for (const char* name : {"cap", "yes", "blank"}) {
+    SCOPED_TRACE(name);
+    const std::string value = a.getAttribute(name);
+    EXPECT_EQ("Error when getting the attribute. '" + std::string(name) +
+                  "' not a boolean. The attribute is set to: '" + value + "'.",
+              xmlError([&] { a.getBoolAttribute(name); }));
+  }
+  EXPECT_EQ(7, a.getIntAttribute("n"));
+  EXPECT_EQ("qualified", a.getAttribute("x:q"));
+  EXPECT_TRUE(a.hasAttribute("blank"));
+  EXPECT_FALSE(a.hasAttribute("missing"));
+  EXPECT_THROW(a.getIntAttribute("letter"), exceptions::NumberFormatException);
+  EXPECT_THROW(a.getIntAttribute("blank"), exceptions::NumberFormatException);
+  for (auto read : {+[](const XmlElement& e) { e.getAttribute("missing"); },
+                    +[](const XmlElement& e) { e.getBoolAttribute("missing"); },
+                    +[](const XmlElement& e) { e.getIntAttribute("missing"); }}) {
+    EXPECT_EQ(std::string("Error when getting the attribute 'missing' from an element.") + SUCCESS_TEXT,
+              xmlError([&] { read(a); }));
+  }
+}
+
+TEST_F(XmlDocumentTest, TheCheckAppendsWhateverLastErrorIsInEffect) {
+  document.loadFromString("<a/>");
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ("Error when getting the attribute 'v' from an element.\n\n"
+            "System error message: Access is denied.\r\n",
+            xmlError([&] { first("/a").getAttribute("v"); }));
+}
+
+TEST_F(XmlDocumentTest, AttributeQuestionsOnTheDocumentNodeFail) {
+  document.loadFromString("<a/>");
+  XmlElement documentNode = first("/a").getParent();
+  EXPECT_EQ(std::string("Error when checking if the attribute v exists.") + SUCCESS_TEXT,
+            xmlError([&] { documentNode.hasAttribute("v"); }));
+  EXPECT_EQ(std::string("Error when getting the parent node.") + SUCCESS_TEXT,
+            xmlError([&] { documentNode.getParent(); }));
+}
+
+TEST_F(XmlDocumentTest, ListsAndElementsOutliveTheirDocumentAndReloads) {
+  auto owned = std::make_unique<XmlDocument>();
+  owned->loadFromString("<r><e v='1'>one</e></r>");
+  XmlNodeList list = owned->selectNodes("//e");
+  XmlElement element = list.getItem(0);
+  owned->loadFromString("<other/>");
+  EXPECT_EQ(0, owned->selectNodes("//e").getLength());
+  owned.reset();
+  EXPECT_EQ("one", element.getText());
+  EXPECT_EQ("1", list.getItem(0).getAttribute("v"));
+  EXPECT_EQ(1, element.getParent().selectNodes("e").getLength());
+}
+
+}  // namespace
