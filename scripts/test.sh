@@ -34,7 +34,9 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 run_tests build/tsan
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz targets"
-  CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_FUZZ=ON -DVESTREL_BENCH=OFF
+  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVESTREL_FUZZ=ON -DVESTREL_BENCH=OFF >/dev/null
+  cmake --build build/fuzz -j "$jobs" --target fuzzers
   scripts/fuzz.sh build/fuzz "${VESTREL_FUZZ_SECONDS:-30}"
 fi
 

@@ -7,6 +7,7 @@
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "encryption/pki/MsCheckSignature.h"
 #include "encryption/pki/XmlSignature.h"
+#include "io/file/IFStreamImpl.h"
 #include "EngineTestSupport.h"
 
 namespace engine_test {
@@ -59,6 +60,43 @@ TEST_F(SignedDefinitionsTest, LoadOnlyWhenTheUncompressedDefinitionsMatchTheirSi
               e.getMessage());
   }
   EXPECT_EQ("Signing Test", engine->getProductName());
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// The system folder the build lays out beside the program, read as start-up reads it.
+class ShippedDefinitionsTest : public EngineFixture {
+ protected:
+  ShippedDefinitionsTest()
+      : EngineFixture(false, std::make_unique<compression::ZlibUncompressionStream>(),
+                      std::make_unique<encryption::pki::XmlSignature>(),
+                      std::make_unique<encryption::pki::MsCheckSignature>()) {
+    publicKey = readFile(VESTREL_BUILT_SYSTEM "/publickey.dat");
+  }
+};
+
+TEST_F(ShippedDefinitionsTest, LoadInNormalModeFromTheBuiltSystemFolder) {
+  io::file::IFStreamImpl definitions(VESTREL_BUILT_SYSTEM "/definitions.xml.ves", std::ios::binary);
+  io::file::IFStreamImpl signature(VESTREL_BUILT_SYSTEM "/definitions-sig.xml", std::ios::binary);
+  io::file::IFStreamImpl permanent(VESTREL_BUILT_SYSTEM "/permanent-definitions.xml.ves",
+                                   std::ios::binary);
+  engine->loadDefinitions(definitions, signature, permanent);
+
+  EXPECT_EQ("Tarvel Site Guard", engine->getProductName());
+  EXPECT_EQ(1, engine->getDefinitionVersion());
+  const auto model = engine->getDefinitions();
+  EXPECT_EQ(601u, model->domainDefinitions.size());
+  EXPECT_EQ(2307u, model->rangeDefinitions.size());
+  EXPECT_EQ(601u, model->hostDefinitions.size());
+  for (const auto& [name, host] : model->hostDefinitions) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(host.block);
+    ASSERT_TRUE(host.recommend);
+  }
 }
 
 }  // namespace
