@@ -9,6 +9,7 @@
 namespace platform {
 // The C runtime leaves the system's last error set after a failed file call.
 inline void captureCrtError() {}
+inline void captureFileOpenError(const char*) {}
 namespace registry {
 // The system flushes its registry lazily by itself.
 inline LSTATUS flush() { return ERROR_SUCCESS; }

@@ -68,7 +68,7 @@ bool replaceWhole(const std::string& fileName, const std::string& target, const 
 void writeInPlace(const std::string& fileName, const std::string& target, const std::string& data,
                   std::ios_base::openmode mode) {
   std::ofstream out(target, std::ios::out | std::ios::binary | mode);
-  if (!out.is_open()) platform::captureCrtError();
+  if (!out.is_open()) platform::captureFileOpenError(target.c_str());
   try {
     // Throws at once when the open failed, giving the stream library's own text.
     out.exceptions(std::ios::badbit | std::ios::failbit);

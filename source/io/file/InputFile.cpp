@@ -13,7 +13,7 @@ bool openForReading(std::ifstream& stream, const std::string& fileName,
   const std::string native = platform::nativePath(fileName);
   stream.open(native, std::ios::in | std::ios::binary | mode);
   if (!stream.is_open()) {
-    platform::captureCrtError();
+    platform::captureFileOpenError(native.c_str());
   } else {
     // A directory opens for reading on POSIX but not on Windows.
     std::error_code ec;

@@ -33,6 +33,21 @@ void syncDirectory(const std::string& file) {
 
 }  // namespace
 
+namespace platform {
+
+void captureFileOpenError(const char* path) {
+  const int openError = errno;
+  std::error_code ec;
+  const auto parent = std::filesystem::path(path).parent_path();
+  if (openError == ENOENT && !parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return;
+  }
+  SetLastError(errorFromErrno(openError));
+}
+
+}  // namespace platform
+
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
   std::error_code ec;
   std::string current = std::filesystem::current_path(ec).string();

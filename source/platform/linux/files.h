@@ -6,6 +6,12 @@
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
+namespace platform {
+// Sets the last error after a failed open of path (a native path), as the system would:
+// a missing folder on the way is ERROR_PATH_NOT_FOUND, not ERROR_FILE_NOT_FOUND.
+void captureFileOpenError(const char* path);
+}  // namespace platform
+
 // Each sets the last error and returns 0 (FALSE) on failure, as the system does.
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer);
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName);

@@ -116,6 +116,11 @@ TEST_F(FileHelperTest, SaveIntoMissingFolderNamesTheWriteOpen) {
   EXPECT_EQ(0u, message.find("An error occurred when trying to open the file for writing.\n"
                              "Filename: 'no-such-dir\\x'."))
       << message;
+  // As on Windows, a missing folder on the way is a missing path, not a missing file.
+  EXPECT_NE(std::string::npos, message.find("The system cannot find the path specified."));
+  EXPECT_NE(std::string::npos,
+            messageOf([] { FileHelper::loadFile("no-such-dir\\x"); })
+                .find("The system cannot find the path specified."));
 }
 
 TEST_F(FileHelperTest, FailedWriteLeavesTheOldFileWhole) {
