@@ -53,7 +53,7 @@ TEST_F(XmlEditTest, FileFailuresNameTheFile) {
   EXPECT_EQ(0u, xmlError([&] { document.loadFromFile("broken.xml"); })
                     .find("Error when loading the XML document broken.xml\n\nError Code: "));
   EXPECT_EQ("Error when saving the XML document to the file no-such-dir/out.xml\n\n"
-            "System error message: The system cannot find the file specified.\r\n",
+            "System error message: The system cannot find the path specified.\r\n",
             xmlError([&] { document.save("no-such-dir/out.xml"); }));
 }
 
