@@ -42,4 +42,4 @@ fi
 
 # Printed last so that the summary line reads for the whole run.
 echo "== all test builds passed"
-run_tests build/release | tail -n 3
+run_tests build/release | grep -E 'tests passed|tests failed' 
