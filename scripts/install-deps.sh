@@ -11,6 +11,13 @@ packages=(
   # libraries behind the system access layer
   libxml2-dev libsqlite3-dev sqlite3 libssl-dev zlib1g-dev
   libboost1.81-dev libcurl4-openssl-dev
+  # the user interface: loopback server, desktop window
+  libcpp-httplib-dev libgtk-3-dev libwebkit2gtk-4.1-dev
+  # browser and window tests: headless Chromium (driven by playwright-core from npm),
+  # a virtual display, scripted input and screenshots
+  chromium xvfb xdotool imagemagick nodejs
+  # benchmark inputs: the filter lists this package ships
+  webext-ublock-origin-firefox
 )
 
 missing=()

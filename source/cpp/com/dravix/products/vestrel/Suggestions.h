@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32.h"
+#include "windows/file/HostsEntry.h"
+
 namespace com::dravix::products::vestrel {
 
 // The typed value of a registry suggestion.
@@ -15,10 +18,10 @@ struct RegistryData {
   std::string text;
 };
 
-// One suggested change of the zone map. The scans that make these records give them
-// their hive as well, with the registry layer.
+// One suggested change of the zone map.
 struct RegistryModification {
   enum Action : std::int32_t { ADD_SUBKEY = 0, ADD_VALUE = 1, REMOVE_SUBKEY = 2, REMOVE_VALUE = 3 };
+  HKEY root = HKEY_CURRENT_USER;
   std::string key;  // below the hive, without a leading backslash
   Action action = ADD_SUBKEY;
   std::string valueName;
@@ -29,11 +32,11 @@ struct RegistryModification {
   bool selected = false;
 };
 
-// One suggested change of the HOSTS file. The hosts scan gives it the line it adds or
-// removes, with the HOSTS file layer.
+// One suggested change of the HOSTS file: a line to append, or a line to remove.
 struct HostsModification {
   enum Kind : std::int32_t { ADD_ENTRY = 0, REMOVE_ENTRY = 1 };
   Kind kind = ADD_ENTRY;
+  windows::file::HostsEntry entry;  // removals: a copy of the existing line
   std::string description;
   bool recommend = false;
   bool selected = false;
