@@ -477,6 +477,8 @@ void PageGenerator::appendRegistryTable(
 
   std::string_view rowClass;
   std::size_t position = 0;
+  HKEY root = nullptr;
+  std::string rootName;
   std::string fullKeyName;
   for (std::size_t r = 0; r < modifications.size(); ++r) {
     const vestrel::RegistryModification& modification = modifications[r];
@@ -505,9 +507,12 @@ void PageGenerator::appendRegistryTable(
       if (label != _actionLabels.end()) page.append(label->second);
       page.append("</td>\n");
 
-      fullKeyName = _keyNames.toString(modification.root);
-      fullKeyName += '\\';
-      fullKeyName += modification.key;
+      // The root's name is the same for nearly every record; ask once per change.
+      if (modification.root != root || rootName.empty()) {
+        root = modification.root;
+        rootName = _keyNames.toString(root) + '\\';
+      }
+      fullKeyName.assign(rootName).append(modification.key);
       page.append(R"(<td><span class="helpsection" title=")");
       appendEscaped(page, fullKeyName);
       page.append(R"(">)");
@@ -621,6 +626,9 @@ p { margin-top: 0; margin-bottom: 1em; }
 a { color: #f90; font-weight: bold; text-decoration: none; }
 a em { font-style: normal; text-decoration: underline; }
 a.new-window:after { content: " q"; font-size: 200%; }
+/* The engine these pages were drawn for never generated :after content; the icon image
+   already marks new-window links, and a bare "q" would stand beside it. */
+a.new-window:after { content: none; }
 a:hover { color: #c60; text-decoration: underline; }
 a:active { color: #c60; }
 .helpsection { border-bottom: thin dotted; border-color: gray; cursor: help; }

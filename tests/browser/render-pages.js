@@ -66,6 +66,9 @@ async function checkPage(page, entry, text) {
       missingTexts: shownTexts.filter((t) => !content || !content.textContent.includes(t)),
       presentSelectors: absentSelectors.filter((s) => document.querySelector(s) !== null),
       marker: body.textContent.includes('VESTREL_INSERT_NEW_WINDOW_ICON'),
+      generatedTexts: Array.from(body.querySelectorAll('a'))
+        .map((a) => getComputedStyle(a, '::after').content)
+        .filter((c) => c !== 'none' && c !== 'normal'),
       contentInsideWrapper: !!document.querySelector('body > #bodywrapper > #content'),
     };
   }, entry);
@@ -89,6 +92,7 @@ async function checkPage(page, entry, text) {
   for (const t of built.missingTexts) failures.push(`text not shown: ${t}`);
   for (const s of built.presentSelectors) failures.push(`markup came alive: ${s}`);
   if (built.marker) failures.push('new-window marker left in the page');
+  for (const c of built.generatedTexts) failures.push(`link shows generated text ${c}`);
   if (!built.contentInsideWrapper) failures.push('#content is not inside #bodywrapper');
   return failures;
 }

@@ -577,7 +577,7 @@ TEST(StyleSheet, HoldsEveryRuleInOrder) {
       ".resulttable thead tr th.switch-view {", ".resulttable tbody tr td {",
       ".resulttable tbody tr.even td {", ".resulttable tbody tr.odd td {",
       "h1, h2, h3, h4, h5, h6 {", "h1 {", "h2 {", "h3 {", "p {", "a {", "a em {",
-      "a.new-window:after {", "a:hover {", "a:active {", ".helpsection {"};
+      "a.new-window:after {", "a.new-window:after {", "a:hover {", "a:active {", ".helpsection {"};
   std::size_t at = 0;
   for (const char* selector : selectors) {
     SCOPED_TRACE(selector);
