@@ -34,6 +34,16 @@ const shell = [
   '</html>',
 ].join('\n');
 
+// A few computed styles that show the style sheet took effect, wherever the element is.
+const expectedStyles = [
+  ['body', 'font-family', /Lucida Grande/],
+  ['#menu a.selected', 'background-color', /^rgb\(255, 255, 255\)$/],
+  ['#menu a.disabled', 'color', /^rgb\(136, 136, 136\)$/],
+  ['.resulttable tbody tr.even td', 'background-color', /^rgb\(238, 238, 238\)$/],
+  ['.resulttable tbody tr.odd td', 'background-color', /^rgb\(255, 255, 255\)$/],
+  ['.helpsection', 'cursor', /^help$/],
+];
+
 // Every id attribute written in the page text, with the tag it stands in.
 function idsInSource(text) {
   const ids = [];
@@ -54,7 +64,7 @@ async function checkPage(page, entry, text) {
     if (count > 1) failures.push(`id ${id} written ${count} times`);
   }
 
-  const built = await page.evaluate(({ shownTexts, absentSelectors }) => {
+  const built = await page.evaluate(({ shownTexts, absentSelectors, styles }) => {
     const body = document.getElementById('CtarvelDlg');
     const content = document.getElementById('content');
     return {
@@ -70,8 +80,15 @@ async function checkPage(page, entry, text) {
         .map((a) => getComputedStyle(a, '::after').content)
         .filter((c) => c !== 'none' && c !== 'normal'),
       contentInsideWrapper: !!document.querySelector('body > #bodywrapper > #content'),
+      styles: styles.map(([selector, property]) => {
+        const element = document.querySelector(selector);
+        return element ? getComputedStyle(element).getPropertyValue(property) : null;
+      }),
+      // Four equal tabs across the window.
+      tabWidths: Array.from(document.querySelectorAll('#menu li'),
+        (li) => li.getBoundingClientRect().width / li.parentElement.getBoundingClientRect().width),
     };
-  }, entry);
+  }, { ...entry, styles: expectedStyles.map(([selector, property]) => [selector, property]) });
 
   const builtCount = new Map();
   for (const { id } of built.ids) builtCount.set(id, (builtCount.get(id) || 0) + 1);
@@ -94,6 +111,13 @@ async function checkPage(page, entry, text) {
   if (built.marker) failures.push('new-window marker left in the page');
   for (const c of built.generatedTexts) failures.push(`link shows generated text ${c}`);
   if (!built.contentInsideWrapper) failures.push('#content is not inside #bodywrapper');
+  expectedStyles.forEach(([selector, property, expected], i) => {
+    const value = built.styles[i];
+    if (value !== null && !expected.test(value)) failures.push(`${selector} has ${property}: ${value}`);
+  });
+  if (built.tabWidths.length !== 4 || built.tabWidths.some((w) => Math.abs(w - 0.25) > 0.005)) {
+    failures.push(`tab widths ${built.tabWidths.join(', ')}`);
+  }
   return failures;
 }
 

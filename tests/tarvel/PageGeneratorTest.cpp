@@ -578,14 +578,14 @@ TEST(StyleSheet, HoldsEveryRuleInOrder) {
       ".resulttable tbody tr.even td {", ".resulttable tbody tr.odd td {",
       "h1, h2, h3, h4, h5, h6 {", "h1 {", "h2 {", "h3 {", "p {", "a {", "a em {",
       "a.new-window:after {", "a.new-window:after {", "a:hover {", "a:active {", ".helpsection {"};
+  // Each rule starts a line, after the rule before it.
+  const std::string lines = "\n" + css;
   std::size_t at = 0;
   for (const char* selector : selectors) {
     SCOPED_TRACE(selector);
-    // Each rule starts a line, after the previous one.
-    const std::size_t found = css.find(std::string("\n") + selector, at == 0 ? 0 : at);
-    const bool first = at == 0 && css.rfind(selector, 0) == 0;
-    ASSERT_TRUE(first || found != std::string::npos);
-    at = first ? 1 : found + 1;
+    const std::size_t found = lines.find(std::string("\n") + selector, at);
+    ASSERT_NE(found, std::string::npos);
+    at = found + 1;
   }
   EXPECT_NE(css.find("#menu ul li { width: 24.81% !important; }\n#menu ul > li { width: 25% "
                      "!important; }"),
