@@ -97,9 +97,7 @@ const Case domainCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DomainsScan, testing::ValuesIn(domainCases), titleOf);
 
 TEST_F(ZoneMapScanTest, DomainRecordsCarryTheDefinitionAndAreAppended) {
-  RegistryModification earlier;
-  earlier.key = "earlier";
-  suggestions.push_back(earlier);
+  addEarlierRecord();
   DomainDefinitions definitions;
   definitions["ads.example.com"] = {"ads.example.com", true, "Adds ads", true};
   definitions["example.org"] = {"example.org", true, "Adds org", false};
@@ -107,18 +105,9 @@ TEST_F(ZoneMapScanTest, DomainRecordsCarryTheDefinitionAndAreAppended) {
 
   ASSERT_EQ(6u, suggestions.size());
   EXPECT_EQ("earlier", suggestions[0].key);
-  for (std::size_t i = 1; i < suggestions.size(); ++i) {
-    SCOPED_TRACE(i);
-    const RegistryModification& record = suggestions[i];
-    const bool first = i <= 3;
-    EXPECT_EQ(HKEY_CURRENT_USER, record.root);
-    EXPECT_EQ(first ? "Adds ads" : "Adds org", record.description);
-    EXPECT_EQ(first, record.recommend);
-    EXPECT_FALSE(record.selected);
-    if (record.action == RegistryModification::ADD_SUBKEY) {
-      EXPECT_EQ("", record.valueName);
-    }
-  }
+  expectCarried(1, 4, "Adds ads", true);
+  expectCarried(4, 6, "Adds org", false);
+  EXPECT_EQ("", suggestions[1].valueName);
   EXPECT_EQ(zoneMap + "Domains\\example.com\\ads", suggestions[3].key);
   EXPECT_EQ(RegistryData::DWORD_DATA, suggestions[3].data.type);
   EXPECT_EQ("", suggestions[3].data.text);

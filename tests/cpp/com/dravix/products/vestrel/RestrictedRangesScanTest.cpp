@@ -70,22 +70,14 @@ const Case rangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RangesScan, testing::ValuesIn(rangeCases), titleOf);
 
 TEST_F(ZoneMapScanTest, RangeRecordsCarryTheDefinitionAndAreAppended) {
-  RegistryModification earlier;
-  earlier.key = "earlier";
-  suggestions.push_back(earlier);
+  addEarlierRecord();
   RangeDefinitions definitions;
   definitions["10.1.1.1"] = {"10.1.1.1", true, "Adds the range", true};
   RestrictedRangesScan(&factory, suggestions, problems).run(definitions);
 
   ASSERT_EQ(4u, suggestions.size());
   EXPECT_EQ("earlier", suggestions[0].key);
-  for (std::size_t i = 1; i < suggestions.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(HKEY_CURRENT_USER, suggestions[i].root);
-    EXPECT_EQ("Adds the range", suggestions[i].description);
-    EXPECT_TRUE(suggestions[i].recommend);
-    EXPECT_FALSE(suggestions[i].selected);
-  }
+  expectCarried(1, 4, "Adds the range", true);
   EXPECT_EQ("", suggestions[1].valueName);
   EXPECT_EQ(RegistryData::STRING_DATA, suggestions[2].data.type);
   EXPECT_EQ(RegistryData::DWORD_DATA, suggestions[3].data.type);

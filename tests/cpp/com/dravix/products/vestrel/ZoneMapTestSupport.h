@@ -91,6 +91,26 @@ class ZoneMapScanTest : public testing::Test {
     }
   }
 
+  // A record already in the list, which a scan appends after.
+  void addEarlierRecord() {
+    RegistryModification earlier;
+    earlier.key = "earlier";
+    suggestions.push_back(earlier);
+  }
+
+  // Records from to to (excluded) carry the hive, the definition's description and
+  // recommend flag, and are not selected.
+  void expectCarried(std::size_t from, std::size_t to, const std::string& description, bool recommend) {
+    ASSERT_LE(to, suggestions.size());
+    for (std::size_t i = from; i < to; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(HKEY_CURRENT_USER, suggestions[i].root);
+      EXPECT_EQ(description, suggestions[i].description);
+      EXPECT_EQ(recommend, suggestions[i].recommend);
+      EXPECT_FALSE(suggestions[i].selected);
+    }
+  }
+
   testing_support::TempRegistry registry;
   windows::registry::RegistryFactoryImpl factory;
   std::vector<RegistryModification> suggestions;
