@@ -144,7 +144,12 @@ namespace platform::registry {
 inline constexpr const char* storeVariable = "VESTREL_REGISTRY";
 
 // The store the next registry call opens: $VESTREL_REGISTRY, else
-// $XDG_DATA_HOME/vestrel/registry.db, else ~/.local/share/vestrel/registry.db.
+// $XDG_DATA_HOME/vestrel/registry.db, else ~/.local/share/vestrel/registry.db, the home
+// folder taken from the password database when HOME is unset; empty when there is none
+// (the current folder is never used). The default store is private to its user: a
+// store, journal or folder there that another user owns (root excepted) or may write, or
+// a symbolic link at the store's path, is refused with ERROR_ACCESS_DENIED and a line on
+// standard error naming the path and the reason. Every new store file is mode 0600.
 std::string defaultStorePath();
 
 // The subkeys of one key with their values, as a walk of a whole tree reads them.

@@ -1,11 +1,14 @@
 // Checking keys and values against the registry's limits before anything is changed.
 #include "windows/registry/RegistryLimits.h"
 
+#include "windows/registry/RegistryKeyNameConverter.h"
+
 namespace windows::registry {
 
 std::optional<std::string> keyRefusal(HKEY root, const std::string& path, bool remove) {
   if (root == HKEY_PERFORMANCE_DATA || root == HKEY_DYN_DATA) {
-    return std::string("the registry holds no keys under this root.");
+    return "the registry holds no keys under " + RegistryKeyNameConverter(false).toString(root) +
+           ".";
   }
   if (path.empty() && remove) return std::string("a root key cannot be deleted.");
   std::size_t depth = 0;

@@ -1,6 +1,7 @@
 // Keys and values in SQLite: schema, default keys, grouped write transactions.
 #include "platform/linux/registry/RegistryStore.h"
 
+#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -84,6 +85,11 @@ std::string_view NameList::operator[](std::size_t index) const {
   return std::string_view(_names).substr(begin, _ends[index] - begin);
 }
 
+std::uint64_t nextCounter() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 void ChangeCounters::changed(KeyId key) {
   // Past this many keys remembered, saying that all changed costs one re-read per list.
   constexpr std::size_t maxRemembered = 1 << 16;
@@ -91,11 +97,11 @@ void ChangeCounters::changed(KeyId key) {
     all();
     return;
   }
-  _changed[key] = ++_counter;
+  _changed[key] = nextCounter();
 }
 
 void ChangeCounters::all() {
-  _base = ++_counter;
+  _base = nextCounter();
   _changed.clear();
 }
 
@@ -282,7 +288,7 @@ void RegistryStore::begin(SqliteStatement& statement, Transaction kind) {
     step(*_rollback);
     throw;
   }
-  ++_transactionSerial;
+  _transactionSerial = nextCounter();
   _transactionStart = std::chrono::steady_clock::now();
   _now = fileTimeNow();
 }
@@ -338,7 +344,7 @@ void RegistryStore::transactionLost(const std::string& reason) {
   _transaction = Transaction::NONE;
   _touched.clear();
   _children.clear();
-  ++_keysGeneration;
+  _keysGeneration = nextCounter();
   _childrenChanges.all();
   _valuesChanges.all();
   if (wrote) {
@@ -353,7 +359,7 @@ void RegistryStore::noticeOtherProcesses() {
   const std::int64_t version = run.integer(0);
   if (version == _dataVersion) return;
   if (_dataVersion != -1) {
-    ++_keysGeneration;
+    _keysGeneration = nextCounter();
     _childrenChanges.all();
     _valuesChanges.all();
     _children.clear();
@@ -516,7 +522,7 @@ void RegistryStore::deleteKey(KeyId key) {
   }
   step(*_release);
   _children.erase(childKey(parent, folded));
-  ++_keysGeneration;
+  _keysGeneration = nextCounter();
   _childrenChanges.changed(parent);
   _valuesChanges.changed(key);
   _touched.erase(key);

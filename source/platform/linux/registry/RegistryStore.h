@@ -61,6 +61,11 @@ struct KeyInfo {
 // open write transaction or ends a read one and begins a write transaction, which takes
 // the store's write lock. Other processes see the writes after the commit, and this one
 // sees theirs from its next transaction on; this connection sees its own at once.
+// A number never handed out before in this process: the change counters and transaction
+// serials of every store opened here stay apart, so that a handle kept while the store is
+// closed and opened again never takes what it read from the old one for current.
+std::uint64_t nextCounter();
+
 // When each key last changed, as a counter that only grows; keys not named changed at
 // the base, which moves past everything at once when all may have changed.
 class ChangeCounters {
@@ -73,8 +78,7 @@ class ChangeCounters {
   void all();
 
  private:
-  std::uint64_t _counter = 1;
-  std::uint64_t _base = 1;
+  std::uint64_t _base = nextCounter();
   std::unordered_map<KeyId, std::uint64_t> _changed;
 };
 
@@ -162,8 +166,8 @@ class RegistryStore {
   Transaction _transaction = Transaction::NONE;
   std::chrono::steady_clock::time_point _transactionStart;
   std::chrono::steady_clock::time_point _nextBeginNotBefore;
-  std::uint64_t _transactionSerial = 0;
-  std::uint64_t _keysGeneration = 1;
+  std::uint64_t _transactionSerial = nextCounter();
+  std::uint64_t _keysGeneration = nextCounter();
   ChangeCounters _childrenChanges;
   ChangeCounters _valuesChanges;
   std::int64_t _dataVersion = -1;
