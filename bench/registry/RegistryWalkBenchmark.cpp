@@ -6,9 +6,9 @@
 #include <iconv.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -150,13 +150,21 @@ void toUtf16File(const std::string& text, const std::string& path) {
   file.write(out.data(), static_cast<std::streamsize>(out.size() - outLeft));
 }
 
+double processSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The median of five runs in the whole process's CPU time, which a busy machine disturbs
+// less than the clock on the wall.
 template <class Run>
 double medianSeconds(Run run) {
   std::vector<double> times;
   for (int i = 0; i < 5; ++i) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = processSeconds();
     run();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(processSeconds() - start);
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -180,7 +188,8 @@ void QueryRecursive(benchmark::State& state) {
   for (auto _ : state) query();
   const double floor = medianSeconds([&] { joinRows(store, nullptr, &out); });
   const double tool = medianSeconds(query);
-  state.counters["floor_ms"] = floor * 1000;
+  state.counters["cpu_ms"] = tool * 1000;
+  state.counters["floor_cpu_ms"] = floor * 1000;
   state.counters["ratio"] = tool / floor;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -202,7 +211,8 @@ void Export(benchmark::State& state) {
     toUtf16File(text, file + ".floor");
   });
   const double tool = medianSeconds(exportTree);
-  state.counters["floor_ms"] = floor * 1000;
+  state.counters["cpu_ms"] = tool * 1000;
+  state.counters["floor_cpu_ms"] = floor * 1000;
   state.counters["ratio"] = tool / floor;
   state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(file)) / (1 << 20);
   state.SetItemsProcessed(state.iterations() * state.range(0));

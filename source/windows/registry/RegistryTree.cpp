@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/RegistrySubkeySet.h"
 #include "windows/registry/RegFileException.h"
 #include "windows/registry/RegistryCallFailure.h"
 #include "windows/registry/RegistryExceptions.h"
