@@ -134,6 +134,11 @@ class ReplacingFile {
     _stream.open(_temporary, std::ios::out | std::ios::binary | std::ios::trunc);
     if (!_stream.is_open()) platform::captureFileOpenError(_temporary.c_str());
     fail(_stream.is_open(), "An error occurred when trying to open the file for writing.");
+    // A replaced file keeps its rights.
+    const auto existing = std::filesystem::status(_target, ec);
+    if (!ec && std::filesystem::exists(existing)) {
+      std::filesystem::permissions(_temporary, existing.permissions(), ec);
+    }
   }
   ~ReplacingFile() {
     if (_temporary.empty()) return;
