@@ -44,10 +44,12 @@ bool isPlainString(const std::string& data) {
          platform::isUtf8(text);
 }
 
-void checkUtf8(const std::string& text, const std::string& where) {
+// where names the text, and is made only for the message.
+template <class Where>
+void checkUtf8(const std::string& text, Where where) {
   if (!platform::isUtf8(text)) {
     throw RegFileException("The registry file cannot hold text that is not UTF-8, as in: " +
-                           where);
+                           where());
   }
 }
 
@@ -65,7 +67,7 @@ void RegFileWriter::key(HKEY root, const std::string& path, bool remove) {
     throw RegFileException(
         "The key name cannot be written in a registry file, it holds a line break: " + _key);
   }
-  checkUtf8(_key, _key);
+  checkUtf8(_key, [&] { return _key; });
   if (!_firstKey) _text += "\r\n";  // ends the previous key's section
   _firstKey = false;
   _text += remove ? "[-" : "[";
@@ -75,7 +77,7 @@ void RegFileWriter::key(HKEY root, const std::string& path, bool remove) {
 }
 
 void RegFileWriter::value(const RegistryValue& value, bool remove) {
-  checkUtf8(value.name, _key + "\\" + value.name);
+  checkUtf8(value.name, [&] { return _key + "\\" + value.name; });
   std::string line;
   if (value.name.empty()) {
     line += '@';
