@@ -7,10 +7,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DefinitionsXml.h"
@@ -101,6 +104,28 @@ void BM_LoadPlainDefinitions(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(xml.size()));
 }
 BENCHMARK(BM_LoadPlainDefinitions)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+
+// The longest a reader of product information waits while the definitions are reloaded
+// beside it (the old model must not be freed under the getters' lock).
+void BM_ReadProductNameDuringReload(benchmark::State& state) {
+  PlainEngine harness;
+  const std::string xml = definitionsXml(state.range(0));
+  harness.load(xml, PERMANENT_XML);
+  std::atomic<bool> done{false};
+  double longest = 0;
+  std::thread reader([&] {
+    while (!done) {
+      const auto start = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(harness.engine.getProductName());
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+  });
+  for (auto _ : state) harness.load(xml, PERMANENT_XML);
+  done = true;
+  reader.join();
+  state.counters["longest_wait_ms"] = longest;
+}
+BENCHMARK(BM_ReadProductNameDuringReload)->Arg(200000)->Iterations(RUNS)->Unit(benchmark::kMillisecond);
 
 void BM_ReadProductName(benchmark::State& state) {
   static PlainEngine* harness = nullptr;

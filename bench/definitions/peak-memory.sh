@@ -26,5 +26,5 @@ for entries in ${sizes[*]}; do
   read -r lint lint_cpu < <(measure xmllint --noout "$work/definitions.xml")
   awk -v n="$entries" -v x="$xml" -v l="$load" -v lc="$load_cpu" -v m="$lint" -v mc="$lint_cpu" 'BEGIN {
     printf "%8d %9.1f | %12.1f %8.1f %8.3f | %12.1f %8.3f | %6.2f %6.2f\n",
-      n, x / 1048576, l / 1024, l * 1024 / x, lc, m / 1024, mc, l / m, lc / mc }'
+      n, x / 1048576, l / 1024, l * 1024 / x, lc, m / 1024, mc, l / m, (mc > 0 ? lc / mc : 0) }'
 done
