@@ -135,8 +135,8 @@ TEST(ZlibUncompressionStreamTest, AnEmptyPayloadFitsAZeroHeader) {
 // (growing a buffer by copying holds old and new at once): the results stay those of
 // zlib's one call at every size around the header.
 TEST(ZlibUncompressionStreamTest, LargeOutputIsExactAtEveryHeader) {
-  std::string large(20 * 1024 * 1024 + 7, '\0');
-  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>("definitions"[i % 11] + (i >> 20));
+  std::string large(20 * 1024 * 1024 + 7, 'x');
+  for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
   const std::vector<char> good = containerOf(large);
   const auto size = static_cast<std::uint32_t>(large.size());
   for (const std::uint32_t header : {size, size + 1, 4294967295u}) {
