@@ -1,11 +1,15 @@
 // Our stand-in for the framework's HTML dialog.
-#include "tarvel/HtmlDialog.h"
+#include "HtmlDialog.h"
 
 namespace tarvel {
 
 HtmlDialog::HtmlDialog(std::unique_ptr<HtmlHost> host, std::string shellDocument)
     : _host(std::move(host)), _shellDocument(std::move(shellDocument)) {
   _host->setEvents(this);
+  bindMessage(WM_CLOSE, [this](WPARAM, LPARAM) {
+    OnCancel();
+    return LRESULT{0};
+  });
 }
 
 HtmlDialog::~HtmlDialog() { _host->setEvents(nullptr); }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/win32.h"
-#include "tarvel/HtmlHost.h"
+#include "HtmlHost.h"
 
 namespace tarvel {
 
@@ -16,6 +16,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 
+constexpr unsigned WM_CLOSE = 0x0010;
 constexpr unsigned WM_USER = 0x0400;
 // Results of the dialog's modal run.
 constexpr int IDOK = 1;
@@ -68,7 +69,7 @@ class HtmlDialog : private HtmlHostEvents {
   virtual BOOL OnInitDialog() { return TRUE; }
   // Enter. Does nothing.
   virtual void OnOK() {}
-  // Escape and the close box: ends the dialog with IDCANCEL.
+  // Escape, the close box and WM_CLOSE: ends the dialog with IDCANCEL.
   virtual void OnCancel() { EndDialog(IDCANCEL); }
   // System-menu commands.
   virtual void OnSysCommand(unsigned, LPARAM) {}

@@ -1,5 +1,5 @@
 // Finds the element ids and check boxes in a piece of HTML.
-#include "tarvel/HtmlElementScan.h"
+#include "HtmlElementScan.h"
 
 #include <algorithm>
 #include <cctype>

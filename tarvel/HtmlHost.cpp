@@ -1,7 +1,7 @@
 // The back-end-neutral half of the HTML host: the document model and the page's reports.
-#include "tarvel/HtmlHost.h"
+#include "HtmlHost.h"
 
-#include "tarvel/HtmlElementScan.h"
+#include "HtmlElementScan.h"
 
 namespace tarvel {
 

@@ -1,5 +1,5 @@
 // The dialog shown as a web page in the user's browser, served on the loopback interface.
-#include "tarvel/LoopbackHost.h"
+#include "LoopbackHost.h"
 
 // Each open page holds one server thread for its event stream, and a browser keeps a few
 // idle connections open besides; the library's default pool of 8 is too tight for that.
@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/NativePath.h"
-#include "tarvel/HtmlHostException.h"
+#include "HtmlHostException.h"
 
 namespace tarvel {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "tarvel/HtmlHost.h"
-#include "tarvel/TaskQueue.h"
+#include "HtmlHost.h"
+#include "TaskQueue.h"
 
 namespace tarvel {
 

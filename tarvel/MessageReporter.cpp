@@ -1,5 +1,5 @@
 // Message boxes under one title.
-#include "tarvel/MessageReporter.h"
+#include "MessageReporter.h"
 
 #include <cstdio>
 

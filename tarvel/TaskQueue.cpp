@@ -1,5 +1,5 @@
 // A queue of tasks that one thread runs in posting order.
-#include "tarvel/TaskQueue.h"
+#include "TaskQueue.h"
 
 namespace tarvel {
 
