@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
@@ -15,9 +16,6 @@
 
 namespace com::dravix::products::vestrel {
 namespace {
-
-// Largest definitions document the uncompressor may produce.
-constexpr std::uint32_t MAXIMUM_DEFINITIONS_SIZE = 512000000;
 
 std::string uncompressed(const compression::UncompressionStream& uncompressor, const std::string& data) {
   std::vector<char> output;
@@ -293,8 +291,14 @@ void VestrelEngineImpl::_update() {
   } catch (const VestrelUpdateException& e) {
     _errorMessage = e.getMessage();
     setState(ENGINE_UPDATE_ERROR);
+  } catch (const exceptions::Exception& e) {
+    // Unlike the scan, the update names every other library exception, a registry one
+    // too, "Exception".
+    handleException("VestrelEngineImpl::_update()", &e, "Exception");
+    setState(ENGINE_UPDATE_ERROR);
   } catch (...) {
-    failRun("VestrelEngineImpl::_update()", ENGINE_UPDATE_ERROR, false);
+    handleException("VestrelEngineImpl::_update()", nullptr, "");
+    setState(ENGINE_UPDATE_ERROR);
   }
 }
 
