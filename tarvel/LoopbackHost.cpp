@@ -1,9 +1,6 @@
 // The dialog shown as a web page in the user's browser, served on the loopback interface.
 #include "LoopbackHost.h"
 
-// Each open page holds one server thread for its event stream, and a browser keeps a few
-// idle connections open besides; the library's default pool of 8 is too tight for that.
-#define CPPHTTPLIB_THREAD_POOL_COUNT 16
 #include <httplib.h>
 
 #include <openssl/rand.h>
@@ -27,6 +24,7 @@ namespace {
 constexpr const char* LOOPBACK_ADDRESS = "127.0.0.1";
 // A ping this often finds a page that has gone away.
 constexpr std::chrono::milliseconds PING_INTERVAL{1000};
+constexpr std::size_t SERVER_THREADS = 16;
 
 // The page's half of the host: applies the pushes in order and reports what the user does.
 constexpr const char* PAGE_SCRIPT = R"JS(
@@ -407,6 +405,9 @@ struct LoopbackHost::Server {
   }
 
   void start() {
+    // Each open page holds one server thread for its event stream, and a browser keeps a
+    // few idle connections open besides; the library's default pool of 8 is too tight.
+    http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
     port = http.bind_to_any_port(LOOPBACK_ADDRESS);
     if (port <= 0) throw HtmlHostException("Could not open a port on 127.0.0.1 for the page.");
     prefix = "/" + secret + "/";

@@ -13,6 +13,7 @@
 #include "compression/ZlibUncompressionStream.h"
 #include "cpp/com/dravix/products/vestrel/Framework.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineImpl.h"
+#include "cpp/com/dravix/products/vestrel/VestrelUpdateImpl.h"
 #include "encryption/pki/MsCheckSignature.h"
 #include "encryption/pki/XmlSignature.h"
 #include "exceptions/Exception.h"
@@ -26,10 +27,10 @@
 #include "windows/file/CurrentDirectory.h"
 #include "windows/file/DirectoryCreator.h"
 #include "windows/file/ModuleFileName.h"
+#include "windows/internet/InternetSessionFactoryImpl.h"
 #include "windows/registry/RegistryFactoryImpl.h"
 #include "windows/registry/RegistryKey.h"
 #include "windows/registry/RegistryWriter.h"
-#include "UpdateCollaborators.h"
 
 namespace tarvel {
 
@@ -101,7 +102,8 @@ BOOL CtarvelApp::InitInstance() {
     windows::file::CurrentDirectory::set(folder);
 
     windows::registry::RegistryFactoryImpl registryFactory;
-    UpdateCollaborators update;
+    VestrelUpdateImpl updateProcedure;
+    windows::internet::InternetSessionFactoryImpl internetSessionFactory;
     io::file::FileLoaderImpl fileLoader;
     io::file::FileSaverImpl fileSaver;
     io::file::FileExistsCheckerImpl fileExistsChecker;
@@ -112,7 +114,7 @@ BOOL CtarvelApp::InitInstance() {
       io::file::IFStreamImpl keyStream(".\\system\\publickey.dat", std::ios::binary);
       publicKey = keyStream.read(0);
     }
-    VestrelEngineImpl engine(&registryFactory, &update.procedure(), update.sessionFactory(), &fileLoader,
+    VestrelEngineImpl engine(&registryFactory, &updateProcedure, &internetSessionFactory, &fileLoader,
                              &fileSaver, &fileExistsChecker, plainMode, &publicKey, &directoryCreator,
                              std::make_unique<compression::ZlibUncompressionStream>(),
                              std::make_unique<encryption::pki::XmlSignature>(),
@@ -137,8 +139,11 @@ BOOL CtarvelApp::InitInstance() {
 
     PageGenerator pageGenerator;
     CtarvelDlg dialog(engine, folder, pageGenerator, settings, createHtmlHost(backEnd), *boxes);
+    struct Detach {
+      InterruptTarget& target;
+      ~Detach() { target.attach(nullptr); }
+    } detach{interruptTarget};
     if (interruptTarget.attach(&dialog)) dialog.DoModal();
-    interruptTarget.attach(nullptr);
   } catch (const windows::com::xml::XMLException& e) {
     reporter.showError("An exception occured when reading or parsing the XML file: " + e.getMessage());
     _failed = true;
