@@ -50,6 +50,10 @@ class PageGenerator {
   static std::string shortenKeyName(const std::string& fullKeyName);
 
  private:
+  void appendRegistryTable(
+      const std::vector<com::dravix::products::vestrel::RegistryModification>& modifications,
+      bool details);
+
   std::string _page;
   std::map<std::int32_t, std::string> _actionLabels;
   windows::registry::RegistryKeyNameConverter _keyNames;
