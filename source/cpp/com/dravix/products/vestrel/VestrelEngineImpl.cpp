@@ -5,6 +5,8 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -251,9 +253,25 @@ void VestrelEngineImpl::_scan() {
   }
 }
 
-void VestrelEngineImpl::scanRestrictedDomains() {}
+// A scan step records the registry errors it meets among the scan problems itself; any
+// other failure ends that step alone, and the run goes on with the next.
+void VestrelEngineImpl::scanRestrictedDomains() {
+  try {
+    RestrictedDomainsScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->domainDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
-void VestrelEngineImpl::scanRestrictedRanges() {}
+void VestrelEngineImpl::scanRestrictedRanges() {
+  try {
+    RestrictedRangesScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->rangeDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
 void VestrelEngineImpl::scanHostsBlock() {}
 
