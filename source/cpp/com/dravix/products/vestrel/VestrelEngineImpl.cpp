@@ -36,7 +36,8 @@ VestrelEngineImpl::VestrelEngineImpl(
     std::unique_ptr<compression::UncompressionStream> uncompressor,
     std::unique_ptr<encryption::pki::SignatureText> signatureText,
     std::unique_ptr<encryption::pki::SignatureCheck> signatureCheck)
-    : _uncompressor(std::move(uncompressor)),
+    : _hostsFile(std::make_unique<windows::file::HostsFile>()),
+      _uncompressor(std::move(uncompressor)),
       _registryFactory(registryFactory),
       _internetSessionFactory(internetSessionFactory),
       _publicKey(publicKey),
@@ -59,6 +60,8 @@ VestrelEngineImpl::~VestrelEngineImpl() {
   }
   _updateProcedure->removeListener(this);
 }
+
+windows::file::HostsFile& VestrelEngineImpl::getHostsFile() { return *_hostsFile; }
 
 void VestrelEngineImpl::removeListener(EngineListener* listener) {
   if (_thread && !_thread->isCurrentThread()) _thread->join();
