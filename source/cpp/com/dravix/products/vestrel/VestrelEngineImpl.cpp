@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -260,7 +261,10 @@ void VestrelEngineImpl::scanRestrictedDomains() {}
 
 void VestrelEngineImpl::scanRestrictedRanges() {}
 
-void VestrelEngineImpl::scanHostsBlock() {}
+void VestrelEngineImpl::scanHostsBlock() {
+  _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
+                  *_registryFactory, _suggestions.hostsModifications, _scanProblems);
+}
 
 void VestrelEngineImpl::_fix() {
   try {
