@@ -1,6 +1,7 @@
 // The HOSTS file: line kinds, line breaks, repeated hosts, writing back, and its location.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "io/file/FileExceptions.h"
@@ -138,6 +139,104 @@ TEST_F(HostsFileTest, SaveCreatesAMissingFile) {
   hosts.load(loader, exists, factory);
   hosts.save({hostLine("127.0.0.1", "a", "127.0.0.1       a")}, saver, factory);
   EXPECT_EQ("127.0.0.1       a\r\n", readFile(hostsPath()));
+}
+
+TEST_F(HostsFileTest, RepeatedHostsWithinOneAddressFamily) {
+  load("127.0.0.1 a\n::1 a\n10.0.0.1 a\nfe80::1%lo0 a\n127.0.0.1 b\n# 127.0.0.1 b\n127.0.0.1 b x\n");
+  const std::vector<HostsEntry> expected = {hostLine("10.0.0.1", "a", "10.0.0.1 a"),
+                                            hostLine("fe80::1%lo0", "a", "fe80::1%lo0 a"),
+                                            hostLine("127.0.0.1", "b", "127.0.0.1 b x")};
+  EXPECT_EQ(expected, hosts.getDuplicates());
+  ASSERT_EQ(2u, hosts.getHostMap().size());
+  EXPECT_EQ(&hosts.getEntries()[0], hosts.getHostMap().at("a"));
+  EXPECT_EQ(&hosts.getEntries()[4], hosts.getHostMap().at("b"));
+}
+
+TEST_F(HostsFileTest, ALoadEmptiesWhatTheLastOneFound) {
+  load("127.0.0.1 a\n127.0.0.1 a\n");
+  load("127.0.0.1 b\n");
+  EXPECT_EQ("127.0.0.1 b\n", hosts.getContent());
+  EXPECT_EQ(std::vector<std::string>{"127.0.0.1 b"}, texts());
+  EXPECT_TRUE(hosts.getDuplicates().empty());
+  EXPECT_EQ(1u, hosts.getHostMap().count("b"));
+  EXPECT_EQ(0u, hosts.getHostMap().count("a"));
+}
+
+// Where the registry says, or the system directory's DRIVERS\ETC when it does not.
+class HostsLocationTest : public testing::Test {
+ protected:
+  void SetUp() override { ::unsetenv("SystemRoot"); }
+
+  static void setRaw(DWORD type, const std::string& data) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, parameters, 0, KEY_SET_VALUE, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "DataBasePath", 0, type,
+                                            reinterpret_cast<const BYTE*>(data.data()),
+                                            static_cast<DWORD>(data.size())));
+    RegCloseKey(key);
+  }
+  static void deleteValue() {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, parameters, 0, KEY_SET_VALUE, &key));
+    EXPECT_EQ(ERROR_SUCCESS, RegDeleteValueA(key, "DataBasePath"));
+    RegCloseKey(key);
+  }
+
+  static constexpr char parameters[] = "SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters";
+  static constexpr char defaultPath[] = "C:\\Windows\\System32\\DRIVERS\\ETC\\HOSTS";
+  testing_support::TempRegistry registry;
+  windows::registry::RegistryFactoryImpl factory;
+};
+
+TEST_F(HostsLocationTest, FromTheRegistryOrTheDefault) {
+  // A new store holds a Windows machine's value.
+  EXPECT_EQ("C:\\Windows\\System32\\drivers\\etc\\HOSTS", HostsFile::getHostsFilePath(factory));
+  testing_support::setHostsDirectory("/srv/hosts");
+  EXPECT_EQ("/srv/hosts\\HOSTS", HostsFile::getHostsFilePath(factory));
+  testing_support::setHostsDirectory("%SystemRoot%\\etc", true);
+  EXPECT_EQ("C:\\Windows\\etc\\HOSTS", HostsFile::getHostsFilePath(factory));
+
+  EXPECT_EQ("C:\\Windows\\System32\\DRIVERS\\ETC", HostsFile::getDefaultHostsDirectory());
+  deleteValue();
+  EXPECT_EQ(defaultPath, HostsFile::getHostsFilePath(factory));
+  HKEY tcpip = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CurrentControlSet\\Services\\Tcpip",
+                                         0, KEY_READ, &tcpip));
+  EXPECT_EQ(ERROR_SUCCESS, RegDeleteKeyA(tcpip, "Parameters"));
+  RegCloseKey(tcpip);
+  EXPECT_EQ(defaultPath, HostsFile::getHostsFilePath(factory));
+}
+
+TEST_F(HostsLocationTest, OtherRegistryFailuresPassOn) {
+  setRaw(REG_BINARY, "/etc");
+  EXPECT_THROW(HostsFile::getHostsFilePath(factory), windows::registry::RegistryUnexpectedTypeException);
+  setRaw(REG_SZ, std::string(3000, 'x'));
+  EXPECT_THROW(HostsFile::getHostsFilePath(factory), windows::registry::RegistryException);
+}
+
+TEST_F(HostsLocationTest, TheStoredAndTheDefaultLocationFindTheSystemsHostsFile) {
+  if (!std::filesystem::exists("/etc/hosts") || std::filesystem::exists("/etc/HOSTS")) {
+    GTEST_SKIP() << "needs /etc/hosts alone";
+  }
+  EXPECT_EQ("/etc/hosts", platform::nativePath(HostsFile::getHostsFilePath(factory)));
+  EXPECT_EQ("/etc/hosts", platform::nativePath(HostsFile::getDefaultHostsDirectory() + "\\HOSTS"));
+  // A Windows machine's export, where REG_EXPAND_SZ is UTF-16 in hex.
+  std::string hex;
+  char byte[8];
+  for (char c : std::string("%SystemRoot%\\System32\\drivers\\etc")) {
+    std::snprintf(byte, sizeof byte, "%02x,00,", static_cast<unsigned char>(c));
+    hex += byte;
+  }
+  setRaw(REG_SZ, "/nowhere");
+  writeFile(registry.directory().file("export.reg"),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters]\r\n"
+            "\"DataBasePath\"=hex(2):" + hex + "00,00\r\n");
+  registry.import(registry.directory().file("export.reg"));
+  EXPECT_EQ("/etc/hosts", platform::nativePath(HostsFile::getHostsFilePath(factory)));
+  // A store made before the Windows value still finds it.
+  setRaw(REG_EXPAND_SZ, std::string("/etc", 5));
+  EXPECT_EQ("/etc/hosts", platform::nativePath(HostsFile::getHostsFilePath(factory)));
 }
 
 }  // namespace
