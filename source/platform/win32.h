@@ -20,6 +20,7 @@ inline LSTATUS flush() { return ERROR_SUCCESS; }
 #include "platform/linux/errors.h"
 #include "platform/linux/files.h"
 #include "platform/linux/registry.h"
+#include "platform/linux/system.h"
 #include "platform/linux/com.h"
 #include "platform/linux/threads.h"
 #endif

@@ -5,6 +5,7 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
@@ -36,7 +37,8 @@ VestrelEngineImpl::VestrelEngineImpl(
     std::unique_ptr<compression::UncompressionStream> uncompressor,
     std::unique_ptr<encryption::pki::SignatureText> signatureText,
     std::unique_ptr<encryption::pki::SignatureCheck> signatureCheck)
-    : _uncompressor(std::move(uncompressor)),
+    : _hostsFile(std::make_unique<windows::file::HostsFile>()),
+      _uncompressor(std::move(uncompressor)),
       _registryFactory(registryFactory),
       _internetSessionFactory(internetSessionFactory),
       _publicKey(publicKey),
@@ -59,6 +61,8 @@ VestrelEngineImpl::~VestrelEngineImpl() {
   }
   _updateProcedure->removeListener(this);
 }
+
+windows::file::HostsFile& VestrelEngineImpl::getHostsFile() { return *_hostsFile; }
 
 void VestrelEngineImpl::removeListener(EngineListener* listener) {
   if (_thread && !_thread->isCurrentThread()) _thread->join();
@@ -273,7 +277,10 @@ void VestrelEngineImpl::scanRestrictedRanges() {
   }
 }
 
-void VestrelEngineImpl::scanHostsBlock() {}
+void VestrelEngineImpl::scanHostsBlock() {
+  _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
+                  *_registryFactory, _suggestions.hostsModifications, _scanProblems);
+}
 
 void VestrelEngineImpl::_fix() {
   try {
