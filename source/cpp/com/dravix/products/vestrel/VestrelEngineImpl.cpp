@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/FixRun.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -266,6 +267,15 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
+    const std::vector<windows::file::HostsEntry> noHostsEntries;
+    const FixContext context{*_registryFactory,
+                             noHostsEntries,
+                             [](const std::vector<windows::file::HostsEntry>&) {},
+                             *_fileSaver,
+                             *_directoryCreator,
+                             {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};
+    FixResults results{_registryChanges, _hostsChanges, _fixProblems, _logFilePath};
+    runFix(_suggestions, context, results);
     setState(ENGINE_FIX_FINISHED);
   } catch (...) {
     failRun("VestrelEngineImpl::_fix()", ENGINE_FIX_ERROR, true);
