@@ -5,6 +5,7 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/FixRun.h"
 #include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
@@ -289,6 +290,15 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
+    const std::vector<windows::file::HostsEntry> noHostsEntries;
+    const FixContext context{*_registryFactory,
+                             noHostsEntries,
+                             [](const std::vector<windows::file::HostsEntry>&) {},
+                             *_fileSaver,
+                             *_directoryCreator,
+                             {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};
+    FixResults results{_registryChanges, _hostsChanges, _fixProblems, _logFilePath};
+    runFix(_suggestions, context, results);
     setState(ENGINE_FIX_FINISHED);
   } catch (...) {
     failRun("VestrelEngineImpl::_fix()", ENGINE_FIX_ERROR, true);

@@ -132,7 +132,7 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   std::unique_ptr<compression::UncompressionStream> _uncompressor;
   std::string _errorMessage;
   // The zone-map scans and the fix reach the registry through it.
-  [[maybe_unused]] windows::registry::RegistryFactory* _registryFactory;
+  windows::registry::RegistryFactory* _registryFactory;
   std::atomic<EngineState> _state{ENGINE_READY};
   EngineState _job = ENGINE_READY;
   Suggestions _suggestions;
@@ -145,7 +145,7 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   VestrelUpdate* _updateProcedure;
   bool _plainMode;
   // The fix makes its log folder with it.
-  [[maybe_unused]] const windows::file::DirectoryCreator* _directoryCreator;
+  const windows::file::DirectoryCreator* _directoryCreator;
   std::atomic<std::uint32_t> _changeCounter{0};
   std::string _logFilePath;
   std::vector<std::string> _registryChanges;
