@@ -196,7 +196,7 @@ async function main() {
     await shot('05-one-group-unticked');
 
     await page.click('#FIX_SELECTED_ITEMS');
-    await page.waitForSelector('#DONE', { timeout: 20000 });
+    await page.waitForFunction(() => document.body.textContent.includes('Modifications done'), null, { timeout: 20000 });
     const done = await page.textContent('body');
     await shot('06-modifications-done');
 
