@@ -49,6 +49,7 @@ inline LSTATUS flush() { return ERROR_SUCCESS; }
 #include "platform/linux/files.h"
 #include "platform/linux/filewrites.h"
 #include "platform/linux/registry.h"
+#include "platform/linux/system.h"
 #include "platform/linux/com.h"
 #include "platform/linux/shell.h"
 #include "platform/linux/threads.h"

@@ -5,6 +5,7 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
 #include "cpp/com/dravix/products/vestrel/FixRun.h"
+#include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -37,7 +38,8 @@ VestrelEngineImpl::VestrelEngineImpl(
     std::unique_ptr<compression::UncompressionStream> uncompressor,
     std::unique_ptr<encryption::pki::SignatureText> signatureText,
     std::unique_ptr<encryption::pki::SignatureCheck> signatureCheck)
-    : _uncompressor(std::move(uncompressor)),
+    : _hostsFile(std::make_unique<windows::file::HostsFile>()),
+      _uncompressor(std::move(uncompressor)),
       _registryFactory(registryFactory),
       _internetSessionFactory(internetSessionFactory),
       _publicKey(publicKey),
@@ -60,6 +62,8 @@ VestrelEngineImpl::~VestrelEngineImpl() {
   }
   _updateProcedure->removeListener(this);
 }
+
+windows::file::HostsFile& VestrelEngineImpl::getHostsFile() { return *_hostsFile; }
 
 void VestrelEngineImpl::removeListener(EngineListener* listener) {
   if (_thread && !_thread->isCurrentThread()) _thread->join();
@@ -258,7 +262,10 @@ void VestrelEngineImpl::scanRestrictedDomains() {}
 
 void VestrelEngineImpl::scanRestrictedRanges() {}
 
-void VestrelEngineImpl::scanHostsBlock() {}
+void VestrelEngineImpl::scanHostsBlock() {
+  _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
+                  *_registryFactory, _suggestions.hostsModifications, _scanProblems);
+}
 
 void VestrelEngineImpl::_fix() {
   try {
@@ -267,10 +274,11 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
-    const std::vector<windows::file::HostsEntry> noHostsEntries;
     const FixContext context{*_registryFactory,
-                             noHostsEntries,
-                             [](const std::vector<windows::file::HostsEntry>&) {},
+                             _hostsFile->getEntries(),
+                             [this](const std::vector<windows::file::HostsEntry>& entries) {
+                               _hostsFile->save(entries, *_fileSaver, *_registryFactory);
+                             },
                              *_fileSaver,
                              *_directoryCreator,
                              {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};
