@@ -6,6 +6,8 @@
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
 #include "cpp/com/dravix/products/vestrel/FixRun.h"
 #include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -258,9 +260,25 @@ void VestrelEngineImpl::_scan() {
   }
 }
 
-void VestrelEngineImpl::scanRestrictedDomains() {}
+// A scan step records the registry errors it meets among the scan problems itself; any
+// other failure ends that step alone, and the run goes on with the next.
+void VestrelEngineImpl::scanRestrictedDomains() {
+  try {
+    RestrictedDomainsScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->domainDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
-void VestrelEngineImpl::scanRestrictedRanges() {}
+void VestrelEngineImpl::scanRestrictedRanges() {
+  try {
+    RestrictedRangesScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->rangeDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
 void VestrelEngineImpl::scanHostsBlock() {
   _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
