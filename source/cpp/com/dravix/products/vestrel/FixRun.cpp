@@ -219,8 +219,10 @@ std::string fixLogFileName(const util::DateAndTime& moment) {
 
 void runFix(Suggestions& suggestions, const FixContext& context, FixResults& results) {
   applyGroupRule(suggestions.registryModifications);
-  applyRegistryModifications(suggestions.registryModifications, context.registryFactory,
-                             results.registryChanges, results.problems);
+  const auto& registry = suggestions.registryModifications;
+  if (std::any_of(registry.begin(), registry.end(), [](const RegistryModification& m) { return m.selected; })) {
+    applyRegistryModifications(registry, *context.registryFactory, results.registryChanges, results.problems);
+  }
 
   std::vector<std::string> hostsLines;
   const std::vector<HostsEntry> edited =

@@ -292,7 +292,7 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
-    const FixContext context{*_registryFactory,
+    const FixContext context{_registryFactory,
                              _hostsFile->getEntries(),
                              [this](const std::vector<windows::file::HostsEntry>& entries) {
                                _hostsFile->save(entries, *_fileSaver, *_registryFactory);

@@ -102,7 +102,7 @@ class FixRunTest : public testing::Test {
   }
 
   void run() {
-    const FixContext context{factory,
+    const FixContext context{&factory,
                              hostsEntries,
                              [&](const std::vector<HostsEntry>& entries) {
                                ++hostsSaves;
