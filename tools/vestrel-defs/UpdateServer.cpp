@@ -127,7 +127,10 @@ int serve(const ServeOptions& options) {
       std::string body = contents(*file);
       const std::size_t size = body.size();
       auto sender = std::make_shared<BodySender>(affected ? options : ServeOptions{}, std::move(body));
-      if (affected && options.endless) {
+      if (size == 0 && !(affected && options.endless)) {
+        // A streamed empty body would go without a length.
+        response.set_content("", "application/octet-stream");
+      } else if (affected && options.endless) {
         response.set_chunked_content_provider(
             "application/octet-stream",
             [sender](std::size_t offset, httplib::DataSink& sink) { return sender->sendEndless(offset, sink); });
