@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/errorresources/SystemErrors.h"
 #include "platform/win32.h"
@@ -110,15 +111,9 @@ std::string systemDirectory(UINT (*get)(LPSTR, UINT), const char* failure) {
 void HostsFile::load(const io::file::FileLoader& fileLoader,
                      const io::file::FileExistsChecker& fileExistsChecker,
                      const windows::registry::RegistryFactory& registryFactory) {
-  _hostMap.clear();
-  _duplicates.clear();
-  _entries.clear();
-  _entriesMade = false;
-  _lines.clear();
-  _content.clear();
+  parseContent(std::string());
   const std::string path = getHostsFilePath(registryFactory);
-  if (fileExistsChecker.fileExists(path)) _content = fileLoader.loadFile(path);
-  parse();
+  if (fileExistsChecker.fileExists(path)) parseContent(fileLoader.loadFile(path));
 }
 
 const std::string& HostsFile::getContent() const { return _content; }
@@ -206,7 +201,13 @@ HostsEntry HostsFile::parseLine(std::string_view line, bool atFileStart) {
   return classify(line, line, atFileStart, match).toEntry(line);
 }
 
-void HostsFile::parse() {
+void HostsFile::parseContent(std::string content) {
+  _hostMap.clear();
+  _duplicates.clear();
+  _entries.clear();
+  _entriesMade = false;
+  _lines.clear();
+  _content = std::move(content);
   normaliseLineBreaks(_content);
   const std::string_view content(_content);
   if (content.size() >= std::numeric_limits<std::uint32_t>::max()) {

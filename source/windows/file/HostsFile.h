@@ -58,6 +58,10 @@ class HostsFile {
   // CouldNotGetWindowsDirectoryException or CouldNotGetSystemDirectoryException.
   static std::string getDefaultHostsDirectory();
 
+  // Empties the object and parses content as the HOSTS file's text (load does this with
+  // the file's bytes). Throws WindowsFileException for content of 4 GB or more.
+  void parseContent(std::string content);
+
   // The text of content with every "\r\n", then every remaining "\r", made "\n".
   static void normaliseLineBreaks(std::string& content);
   // One line's entry, the line's text kept exactly; a UTF-8 byte-order mark at the start
@@ -65,8 +69,6 @@ class HostsFile {
   static HostsEntry parseLine(std::string_view line, bool atFileStart);
 
  private:
-  void parse();
-
   std::string _content;
   std::vector<HostsLine> _lines;
   std::vector<HostsEntry> _duplicates;
