@@ -201,13 +201,13 @@ HostsEntry HostsFile::parseLine(std::string_view line, bool atFileStart) {
   return classify(line, line, atFileStart, match).toEntry(line);
 }
 
-void HostsFile::parseContent(std::string content) {
+void HostsFile::parseContent(std::string text) {
   _hostMap.clear();
   _duplicates.clear();
   _entries.clear();
   _entriesMade = false;
   _lines.clear();
-  _content = std::move(content);
+  _content = std::move(text);
   normaliseLineBreaks(_content);
   const std::string_view content(_content);
   if (content.size() >= std::numeric_limits<std::uint32_t>::max()) {
