@@ -32,9 +32,9 @@ const boost::regex& hostLinePattern() {
 // The expression fails at every start before the first field that is followed, after
 // white space, by a field not starting with '#', and each failing start inside a field of
 // n characters costs n steps: a long field would take seconds, or make the library give
-// up. Starting there finds the same match in one pass. Lines holding white space other
-// than spaces and tabs (vertical tab, form feed: field and white space at once for the
-// expression) are searched whole.
+// up. Starting there finds the same match in one pass. A line with white space other than
+// spaces and tabs (vertical tab, form feed: field and white space at once for the
+// expression) among the fields passed over is searched whole.
 std::size_t searchStart(std::string_view line) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const auto otherSpace = [](char c) { return c == '\v' || c == '\f' || c == '\r' || c == '\n'; };
