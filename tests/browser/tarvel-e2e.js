@@ -179,6 +179,16 @@ async function main() {
     await page.waitForSelector('#UPDATE');
     await shot('03-updates');
 
+    // The test definitions' update server refuses connections: the Update error page.
+    await page.click('#UPDATE');
+    await page.waitForFunction(() => document.body.textContent.includes('Update error'), null, { timeout: 20000 });
+    const manual = await page.$('a.new-window');
+    check(manual !== null && (await manual.getAttribute('href')) === 'https://tarvel.example/download',
+      'the Update error page links to the manual update');
+    await shot('03b-update-error');
+    await page.click('#DONE');
+    await page.waitForSelector('#UPDATE');
+
     await page.click('#HOME_TAB');
     await page.waitForSelector('#SCAN');
     await page.click('#SCAN');
