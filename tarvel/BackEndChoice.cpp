@@ -6,6 +6,7 @@
 
 #include "HtmlHostException.h"
 #include "LoopbackHost.h"
+#include "platform/NativePath.h"
 
 namespace tarvel {
 
@@ -54,6 +55,8 @@ std::unique_ptr<MessageBoxes> createMessageBoxes(BackEnd) { return std::make_uni
 std::unique_ptr<HtmlHost> createHtmlHost(BackEnd) {
   LoopbackOptions options;
   options.announce = announce;
+  // Start-up has made the program's folder the current one.
+  options.fileRoot = platform::nativePath("system");
   if (haveDisplay()) options.openBrowser = openBrowser;
   return std::make_unique<LoopbackHost>(options);
 }

@@ -168,6 +168,8 @@ async function main() {
     await page.waitForSelector('#SCAN');
     check(await page.title() === 'Tarvel Test', 'the window title is the product name');
     check((await page.textContent('body')).includes('End-to-end test definitions.'), 'the Welcome page shows the introduction');
+    check(await page.$$eval('img', (images) => images.length > 0 && images.every((i) => i.complete && i.naturalWidth > 0)),
+      'the system folder\'s images load');
     await shot('01-welcome');
 
     await page.click('#ABOUT_TAB');
