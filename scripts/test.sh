@@ -19,6 +19,10 @@ run_tests() {
   ctest --test-dir "$1" -j "$jobs" --output-on-failure --timeout 600
 }
 
+# The browser tests drive Debian's chromium through playwright-core.
+(cd tests/browser && npm ci --no-audit --no-fund --loglevel=error) ||
+  echo "npm ci failed: the browser tests will be skipped"
+
 echo "== release build"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_tests build/release

@@ -5,6 +5,10 @@
 
 #include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/FixRun.h"
+#include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
+#include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
 #include "exceptions/Assertion.h"
 #include "io/IOException.h"
@@ -34,7 +38,8 @@ VestrelEngineImpl::VestrelEngineImpl(
     std::unique_ptr<compression::UncompressionStream> uncompressor,
     std::unique_ptr<encryption::pki::SignatureText> signatureText,
     std::unique_ptr<encryption::pki::SignatureCheck> signatureCheck)
-    : _uncompressor(std::move(uncompressor)),
+    : _hostsFile(std::make_unique<windows::file::HostsFile>()),
+      _uncompressor(std::move(uncompressor)),
       _registryFactory(registryFactory),
       _internetSessionFactory(internetSessionFactory),
       _publicKey(publicKey),
@@ -57,6 +62,8 @@ VestrelEngineImpl::~VestrelEngineImpl() {
   }
   _updateProcedure->removeListener(this);
 }
+
+windows::file::HostsFile& VestrelEngineImpl::getHostsFile() { return *_hostsFile; }
 
 void VestrelEngineImpl::removeListener(EngineListener* listener) {
   if (_thread && !_thread->isCurrentThread()) _thread->join();
@@ -251,11 +258,30 @@ void VestrelEngineImpl::_scan() {
   }
 }
 
-void VestrelEngineImpl::scanRestrictedDomains() {}
+// A scan step records the registry errors it meets among the scan problems itself; any
+// other failure ends that step alone, and the run goes on with the next.
+void VestrelEngineImpl::scanRestrictedDomains() {
+  try {
+    RestrictedDomainsScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->domainDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
-void VestrelEngineImpl::scanRestrictedRanges() {}
+void VestrelEngineImpl::scanRestrictedRanges() {
+  try {
+    RestrictedRangesScan(_registryFactory, _suggestions.registryModifications, _scanProblems)
+        .run(getDefinitions()->rangeDefinitions);
+  } catch (...) {
+    exceptions::reportAssertion("false", __FILE__, __LINE__);
+  }
+}
 
-void VestrelEngineImpl::scanHostsBlock() {}
+void VestrelEngineImpl::scanHostsBlock() {
+  _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
+                  *_registryFactory, _suggestions.hostsModifications, _scanProblems);
+}
 
 void VestrelEngineImpl::_fix() {
   try {
@@ -264,6 +290,16 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
+    const FixContext context{_registryFactory,
+                             _hostsFile->getEntries(),
+                             [this](const std::vector<windows::file::HostsEntry>& entries) {
+                               _hostsFile->save(entries, *_fileSaver, *_registryFactory);
+                             },
+                             *_fileSaver,
+                             *_directoryCreator,
+                             {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};
+    FixResults results{_registryChanges, _hostsChanges, _fixProblems, _logFilePath};
+    runFix(_suggestions, context, results);
     setState(ENGINE_FIX_FINISHED);
   } catch (...) {
     failRun("VestrelEngineImpl::_fix()", ENGINE_FIX_ERROR, true);
