@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "exceptions/Exception.h"
 #include "windows/internet/InternetSessionFactoryImpl.h"
 
 extern char** environ;
@@ -76,7 +77,12 @@ void BM_Download(benchmark::State& state) {
     auto session = factory.createSession();
     Progress progress;
     session->addListener(&progress);
-    benchmark::DoNotOptimize(session->download(url, 0xFFFFFFFF));
+    try {
+      benchmark::DoNotOptimize(session->download(url, 0xFFFFFFFF));
+    } catch (const exceptions::Exception& e) {
+      state.SkipWithError(e.getMessage().c_str());
+      break;
+    }
     state.counters["reads"] = static_cast<double>(progress.reads);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
