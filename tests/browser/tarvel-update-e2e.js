@@ -37,8 +37,8 @@ if (!program || !vestrelDefs || !signing || !artefacts) {
 
 const NEW_DOMAIN = 'fresh-from-update.example';
 
-// Definitions with counter, update URL and domains.
-function definitions(counter, updateUrl, domains) {
+// Definitions with counter, update URL and domains, and a comment of filler text.
+function definitions(counter, updateUrl, domains, filler = '') {
   return `<?xml version="1.0" encoding="UTF-8"?>
 <vestrel-definition>
   <derivate-product-info>
@@ -62,19 +62,21 @@ function definitions(counter, updateUrl, domains) {
 ${domains.map((d) => `      <domain add="true" recommend="true">${d}</domain>`).join('\n')}
     </restricted-domains-plugin>
   </modifications>
+  <!-- ${filler} -->
 </vestrel-definition>
 `;
 }
 
-// Names that compress poorly, so that the container takes a few seconds at the throttle.
-function padding(count) {
-  const names = [];
+// Text that compresses poorly, so that the container takes a few seconds at the
+// throttle without adding suggestions.
+function filler(count) {
+  const words = [];
   let value = 12345;
   for (let i = 0; i < count; i++) {
     value = (value * 1103515245 + 12345) % 2147483648;
-    names.push(`pad${value.toString(36)}.example`);
+    words.push(value.toString(36));
   }
-  return names;
+  return words.join(' ');
 }
 
 let failures = 0;
@@ -141,8 +143,8 @@ async function main() {
   delete env.WAYLAND_DISPLAY;
   delete env.BROWSER;
 
-  // The update server sends the container at 40 kB/s: the progress has time to show.
-  const server = await start(vestrelDefs, ['serve', site, '--throttle', '40000', '--only', 'definitions.xml.ves'], env);
+  // The update server sends the container at 20 kB/s: the progress has time to show.
+  const server = await start(vestrelDefs, ['serve', site, '--throttle', '20000', '--only', 'definitions.xml.ves'], env);
   const base = server.firstLine.slice(server.firstLine.indexOf(' at ') + 4);
   let browser;
   try {
@@ -159,10 +161,10 @@ async function main() {
     defs('pack', permanent, path.join(system, 'permanent-definitions.xml.ves'));
 
     // Newer definitions (counter 2) on the server.
-    publish(definitions(2, `${base}update.xml`, [NEW_DOMAIN, ...padding(8000)]), site, 'definitions', temp);
+    publish(definitions(2, `${base}update.xml`, [NEW_DOMAIN], filler(16000)), site, 'definitions', temp);
     const container = fs.readFileSync(path.join(site, 'definitions.xml.ves'));
     defs('descriptor', path.join(site, 'update.xml'), '2', String(container.length), `${base}definitions.xml.ves`);
-    check(container.length > 80000, `the new container takes a while at the throttle (${container.length} bytes)`);
+    check(container.length > 60000, `the new container takes a while at the throttle (${container.length} bytes)`);
 
     browser = await chromium.launch({
       executablePath: chromiumPath,
