@@ -7,6 +7,7 @@
 #include "windows/registry/RegistryExceptions.h"
 
 namespace com::dravix::products::vestrel {
+
 std::pair<std::string, std::string> splitDomain(const std::string& name) {
   const std::string::size_type last = name.rfind('.');
   if (last == std::string::npos || last == 0) return {"", name};
