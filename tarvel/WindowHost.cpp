@@ -74,7 +74,7 @@ constexpr const char* PAGE_SCRIPT = R"JS(
       });
     }
     sequence = pushed;
-    if (window.tarvelTrace) send({type: 'shown', ids: ids()});
+    if (window.tarvelTrace && op === 'html') send({type: 'shown', ids: ids()});
   };
 
   document.addEventListener('click', function (event) {
@@ -252,12 +252,12 @@ struct WindowHost::Window {
   GdkWindowState state = GdkWindowState(0);
   // The page has run its script and takes pushes.
   bool pageReady = false;
-  // The shell has been asked for; every later navigation is refused.
-  bool shellRequested = false;
+  // The shell is being loaded: the one navigation the view may make.
+  bool shellAllowed = false;
 
   void loadShell() {
     pageReady = false;
-    shellRequested = false;
+    shellAllowed = true;
     webkit_web_view_load_html(view, host.shellDocument().c_str(), DOCUMENT_URI);
   }
 
@@ -345,8 +345,8 @@ struct WindowHost::Window {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       // Links to the product's pages open in the user's browser.
       if (isWebAddress(uri)) g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
-    } else if (!shellRequested) {
-      shellRequested = true;
+    } else if (shellAllowed && g_strcmp0(uri, DOCUMENT_URI) == 0) {
+      shellAllowed = false;
       webkit_policy_decision_use(decision);
       return TRUE;
     }
@@ -490,7 +490,6 @@ void WindowHost::open_impl() {
   if (!displayAvailable()) throw HtmlHostException("Could not open the display for the window.");
   _window->build();
   _window->loadShell();
-  gtk_widget_show_all(_window->window);
 }
 
 void WindowHost::run_impl() {
@@ -498,6 +497,9 @@ void WindowHost::run_impl() {
     std::lock_guard lock(_mailbox->mutex);
     if (_mailbox->closed) return;
     _mailbox->running = true;
+    // Shown after what was posted before the run (the dialog's initialisation, which may
+    // move it), as a dialog is shown once it has been initialised.
+    _mailbox->tasks.push_back([this] { gtk_widget_show_all(_window->window); });
     _mailbox->scheduleLocked(_mailbox);
   }
   g_main_loop_run(_window->loop);

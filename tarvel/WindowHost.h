@@ -12,8 +12,8 @@
 namespace tarvel {
 
 struct WindowOptions {
-  // Where the page's state is written after every push it has applied (one line: the
-  // push's number and the ids the page holds); empty for none. Lets scripts that drive
+  // Where the page's state is written after every new content it has applied (one line:
+  // the push's number and the ids the page holds); empty for none. Lets scripts that drive
   // the window see what it shows.
   std::string tracePath;
 };
