@@ -74,7 +74,12 @@ constexpr const char* PAGE_SCRIPT = R"JS(
       });
     }
     sequence = pushed;
-    if (window.tarvelTrace && op === 'html') send({type: 'shown', ids: ids()});
+    // Reported once drawn: the frame after the next has painted the new content.
+    if (window.tarvelTrace && op === 'html') {
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () { send({type: 'shown', ids: ids()}); });
+      });
+    }
   };
 
   document.addEventListener('click', function (event) {
@@ -160,7 +165,7 @@ std::string withFileAddresses(const std::string& html) {
     std::size_t end = html.find_first_of("\"'<> \t\r\n", start);
     if (end == std::string::npos) end = html.size();
     std::string path = platform::nativePath(html.substr(start + scheme.size(), end - start - scheme.size()));
-    if (path.empty() || path[0] != '/') path.insert(0, "/");
+    if (path.empty() || path[0] != '/') path = "/" + path;
     GText uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
     out.append(html, from, start - from).append(uri ? uri.get() : "about:blank");
     from = end;
@@ -460,10 +465,8 @@ struct WindowHost::Window {
     int width = 0;
     int height = 0;
     templateSize(width, height);
-    int headerHeight = 0;
-    gtk_widget_show_all(header);
-    gtk_widget_get_preferred_height(header, nullptr, &headerHeight);
-    gtk_window_set_default_size(GTK_WINDOW(window), width, height + headerHeight);
+    // GTK's window size is the client area: the title bar and frame come on top of it.
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
     loop = g_main_loop_new(nullptr, FALSE);
   }
 };
@@ -606,6 +609,9 @@ void WindowHost::showAboutBox_impl(const std::string& caption, const std::vector
                                                GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "OK",
                                                GTK_RESPONSE_OK, nullptr);
   gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
+  GtkWidget* titleBar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), caption.c_str());
+  gtk_window_set_titlebar(GTK_WINDOW(box), titleBar);
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
   gtk_container_set_border_width(GTK_CONTAINER(row), 12);
   if (_window->bigIcon)

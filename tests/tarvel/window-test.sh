@@ -137,7 +137,7 @@ start_x 1280 1024
 start_app
 [ "$(stored_rect 1280.1024)" = "none none none none" ] || fail "a rectangle was stored before the first close"
 import -window root "$artefacts/window-welcome.png"
-read -r _ _ default_width default_height <<<"$(geometry)"
+read -r first_x first_y first_width first_height <<<"$(geometry)"
 
 xdotool key --clearmodifiers alt+s
 wait_for_page FIX_SELECTED_ITEMS
@@ -164,8 +164,14 @@ sleep 0.5
 close_app
 read -r x1 y1 x2 y2 <<<"$(stored_rect 1280.1024)"
 [ "$x1" != none ] && [ "$y2" != none ] || fail "closing stored no rectangle for 1280x1024"
-[ $((x2 - x1)) = "$default_width" ] && [ $((y2 - y1)) = "$default_height" ] ||
-  fail "stored $x1 $y1 $x2 $y2 for a window of ${default_width}x$default_height"
+default_width=$((x2 - x1))
+default_height=$((y2 - y1))
+# The stored rectangle is GTK's (the client area's size); the X window adds title bar
+# and frame. The difference is the same for every window of the program.
+frame_x=$((x1 - first_x)) frame_y=$((y1 - first_y))
+frame_width=$((first_width - default_width)) frame_height=$((first_height - default_height))
+[ "$frame_width" -ge 0 ] && [ "$frame_height" -ge 0 ] ||
+  fail "stored $x1 $y1 $x2 $y2 for an X window of ${first_width}x$first_height at $first_x,$first_y"
 
 echo "== second start at 1280x1024: the stored rectangle comes back and is kept"
 "$reg" add "$settings_key" /v 1280.1024.x1 /t REG_DWORD /d 60 /f >/dev/null
@@ -173,7 +179,8 @@ echo "== second start at 1280x1024: the stored rectangle comes back and is kept"
 "$reg" add "$settings_key" /v 1280.1024.x2 /t REG_DWORD /d 760 /f >/dev/null
 "$reg" add "$settings_key" /v 1280.1024.y2 /t REG_DWORD /d 540 /f >/dev/null
 start_app
-[ "$(geometry)" = "60 40 700 500 " ] || fail "the window is at $(geometry)instead of 60 40 700 500"
+expected="$((60 - frame_x)) $((40 - frame_y)) $((700 + frame_width)) $((500 + frame_height)) "
+[ "$(geometry)" = "$expected" ] || fail "the X window is at $(geometry)instead of $expected"
 import -window root "$artefacts/window-restored.png"
 close_app
 [ "$(stored_rect 1280.1024)" = "60 40 760 540" ] || fail "the rectangle came back as $(stored_rect 1280.1024)"
@@ -182,12 +189,11 @@ stop_x
 echo "== third start at 1024x768: the default size, and the other screen's rectangle untouched"
 start_x 1024 768
 start_app
-read -r _ _ width height <<<"$(geometry)"
-[ "$width $height" = "$default_width $default_height" ] ||
-  fail "the window is ${width}x$height at a new screen size, not the default ${default_width}x$default_height"
 close_app
 read -r x1 y1 x2 y2 <<<"$(stored_rect 1024.768)"
 [ "$x1" != none ] || fail "closing stored no rectangle for 1024x768"
+[ "$((x2 - x1)) $((y2 - y1))" = "$default_width $default_height" ] ||
+  fail "the window was $((x2 - x1))x$((y2 - y1)) at a new screen size, not the default ${default_width}x$default_height"
 [ "$(stored_rect 1280.1024)" = "60 40 760 540" ] || fail "the 1280x1024 rectangle changed"
 stop_x
 
