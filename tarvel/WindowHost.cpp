@@ -190,45 +190,72 @@ bool isWebAddress(const char* uri) {
 
 }  // namespace
 
-// The tasks posted to the window's thread. Shared with the GLib sources that run them, so
-// that a source outliving the host finds the mailbox closed instead of a dead host.
+// The tasks posted to the window's thread, run by a GLib source of the main context.
+// Posting threads only touch the queue under the mutex and wake the context up, so no
+// memory crosses threads through GLib.
 struct WindowHost::Mailbox {
+  struct Source {
+    GSource base;
+    Mailbox* mailbox;
+  };
+
   std::mutex mutex;
   std::deque<std::function<void()>> tasks;
-  bool scheduled = false;  // a source is queued in the main context
-  bool running = false;    // run is going on and quit has not been asked for
-  bool closed = false;     // run has returned, or the host is gone: posts are dropped
+  bool running = false;  // run is going on and quit has not been asked for
+  bool closed = false;   // run has returned, or the host is gone: posts are dropped
+  GSource* source = nullptr;
 
-  // Caller holds the mutex.
-  void scheduleLocked(const std::shared_ptr<Mailbox>& self) {
-    if (scheduled || !running || tasks.empty()) return;
-    scheduled = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &Mailbox::dispatch, new std::shared_ptr<Mailbox>(self),
-                    [](gpointer data) { delete static_cast<std::shared_ptr<Mailbox>*>(data); });
+  // On the window's thread, once GTK is up.
+  void attach() {
+    static GSourceFuncs functions = {&Mailbox::prepare, &Mailbox::check, &Mailbox::dispatch, nullptr, nullptr, nullptr};
+    source = g_source_new(&functions, sizeof(Source));
+    reinterpret_cast<Source*>(source)->mailbox = this;
+    // Below input and drawing, as posted messages wait for them on the desktop the
+    // program comes from; recursive, so that a modal box's loop still runs them.
+    g_source_set_priority(source, G_PRIORITY_DEFAULT_IDLE);
+    g_source_set_can_recurse(source, TRUE);
+    g_source_attach(source, nullptr);
   }
 
-  // Runs the tasks that were queued when it started, then lets GTK draw and handle input.
-  static gboolean dispatch(gpointer data) {
-    Mailbox& box = **static_cast<std::shared_ptr<Mailbox>*>(data);
+  ~Mailbox() {
+    if (source == nullptr) return;
+    g_source_destroy(source);
+    g_source_unref(source);
+  }
+
+  bool ready() {
+    std::lock_guard lock(mutex);
+    return running && !tasks.empty();
+  }
+
+  // Runs the tasks that were queued when it started, then lets GTK draw and take input.
+  void runTasks() {
     std::size_t budget;
     {
-      std::lock_guard lock(box.mutex);
-      budget = box.tasks.size();
+      std::lock_guard lock(mutex);
+      budget = tasks.size();
     }
     for (; budget > 0; --budget) {
       std::function<void()> task;
       {
-        std::lock_guard lock(box.mutex);
-        if (!box.running || box.tasks.empty()) break;
-        task = std::move(box.tasks.front());
-        box.tasks.pop_front();
+        std::lock_guard lock(mutex);
+        if (!running || tasks.empty()) return;
+        task = std::move(tasks.front());
+        tasks.pop_front();
       }
       task();
     }
-    std::lock_guard lock(box.mutex);
-    if (box.running && !box.tasks.empty()) return G_SOURCE_CONTINUE;
-    box.scheduled = false;
-    return G_SOURCE_REMOVE;
+  }
+
+  static Mailbox& of(GSource* source) { return *reinterpret_cast<Source*>(source)->mailbox; }
+  static gboolean prepare(GSource* source, gint* timeout) {
+    *timeout = -1;
+    return of(source).ready();
+  }
+  static gboolean check(GSource* source) { return of(source).ready(); }
+  static gboolean dispatch(GSource* source, GSourceFunc, gpointer) {
+    of(source).runTasks();
+    return G_SOURCE_CONTINUE;
   }
 };
 
@@ -477,7 +504,7 @@ bool WindowHost::displayAvailable() {
 }
 
 WindowHost::WindowHost(WindowOptions options)
-    : _options(std::move(options)), _mailbox(std::make_shared<Mailbox>()), _window(std::make_unique<Window>(*this)) {}
+    : _options(std::move(options)), _mailbox(std::make_unique<Mailbox>()), _window(std::make_unique<Window>(*this)) {}
 
 WindowHost::~WindowHost() {
   {
@@ -487,10 +514,12 @@ WindowHost::~WindowHost() {
     _mailbox->tasks.clear();
   }
   _window.reset();
+  _mailbox.reset();
 }
 
 void WindowHost::open_impl() {
   if (!displayAvailable()) throw HtmlHostException("Could not open the display for the window.");
+  _mailbox->attach();
   _window->build();
   _window->loadShell();
 }
@@ -503,7 +532,6 @@ void WindowHost::run_impl() {
     // Shown after what was posted before the run (the dialog's initialisation, which may
     // move it), as a dialog is shown once it has been initialised.
     _mailbox->tasks.push_back([this] { gtk_widget_show_all(_window->window); });
-    _mailbox->scheduleLocked(_mailbox);
   }
   g_main_loop_run(_window->loop);
   std::lock_guard lock(_mailbox->mutex);
@@ -524,7 +552,7 @@ void WindowHost::post_impl(std::function<void()> task) {
   std::lock_guard lock(_mailbox->mutex);
   if (_mailbox->closed) return;
   _mailbox->tasks.push_back(std::move(task));
-  _mailbox->scheduleLocked(_mailbox);
+  g_main_context_wakeup(nullptr);
 }
 
 void WindowHost::setInnerHtml_impl(const std::string& id, const std::string& html, std::uint64_t sequence) {

@@ -56,7 +56,7 @@ class WindowHost : public HtmlHost {
   struct Window;
   struct Mailbox;
   WindowOptions _options;
-  std::shared_ptr<Mailbox> _mailbox;
+  std::unique_ptr<Mailbox> _mailbox;
   std::unique_ptr<Window> _window;
 };
 
