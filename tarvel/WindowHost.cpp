@@ -8,6 +8,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "GtkMessageBoxes.h"
 #include "HtmlHostException.h"
 #include "platform/NativePath.h"
 #include "platform/UniqueHandle.h"
@@ -279,6 +280,7 @@ struct WindowHost::Window {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* contentManager = nullptr;
   GMainLoop* loop = nullptr;
+  std::string iconFile;  // the About box shows the same icon
   GObjectOwner smallIcon;
   GObjectOwner bigIcon;
   GdkWindowState state = GdkWindowState(0);
@@ -574,6 +576,7 @@ void WindowHost::setTitle_impl(const std::string& title) {
 void WindowHost::setIcons_impl(const std::string& iconFile) {
   if (_window->window == nullptr) return;
   const std::string path = platform::nativePath(iconFile);
+  _window->iconFile = path;
   // A missing or unreadable icon file leaves the window without an icon, silently.
   _window->smallIcon.reset(gdk_pixbuf_new_from_file_at_size(path.c_str(), SMALL_ICON_SIZE, SMALL_ICON_SIZE, nullptr));
   _window->bigIcon.reset(gdk_pixbuf_new_from_file_at_size(path.c_str(), LARGE_ICON_SIZE, LARGE_ICON_SIZE, nullptr));
@@ -633,30 +636,7 @@ bool WindowHost::addSystemMenuItem_impl(const std::string& text, unsigned comman
 }
 
 void WindowHost::showAboutBox_impl(const std::string& caption, const std::vector<std::string>& lines) {
-  GtkWidget* box = gtk_dialog_new_with_buttons(caption.c_str(), GTK_WINDOW(_window->window),
-                                               GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), "OK",
-                                               GTK_RESPONSE_OK, nullptr);
-  gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
-  GtkWidget* titleBar = gtk_header_bar_new();
-  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), caption.c_str());
-  gtk_window_set_titlebar(GTK_WINDOW(box), titleBar);
-  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
-  gtk_container_set_border_width(GTK_CONTAINER(row), 12);
-  if (_window->bigIcon)
-    gtk_box_pack_start(GTK_BOX(row), gtk_image_new_from_pixbuf(static_cast<GdkPixbuf*>(_window->bigIcon.get())),
-                       FALSE, FALSE, 0);
-  GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  for (const auto& line : lines) {
-    GtkWidget* label = gtk_label_new(line.c_str());
-    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
-    gtk_box_pack_start(GTK_BOX(texts), label, FALSE, FALSE, 0);
-  }
-  gtk_box_pack_start(GTK_BOX(row), texts, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(box))), row, TRUE, TRUE, 0);
-  gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-  gtk_widget_show_all(box);
-  gtk_dialog_run(GTK_DIALOG(box));
-  gtk_widget_destroy(box);
+  GtkMessageBoxes::showBox(caption, lines, _window->iconFile, "", true);
 }
 
 }  // namespace tarvel

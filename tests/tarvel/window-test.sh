@@ -17,6 +17,7 @@ skip() {
 fail() {
   echo "FAILED: $*" >&2
   [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
+  [ -f "$work/xvfb.log" ] && sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
   exit 1
 }
 
@@ -48,10 +49,11 @@ printf '127.0.0.1 localhost\n::1 localhost\n' >"$work/etc/hosts"
 "$reg" add 'HKLM\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters' /v DataBasePath /t REG_SZ \
   /d "$work/etc" /f >/dev/null
 
-# Starts an X server of width x height on a display number it picks itself.
+# Starts an X server of width x height on a display number it picks itself; it must not
+# reset when the program ends, or the next start may find no server for a moment.
 start_x() {
   : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1}x${2}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -102,9 +104,17 @@ start_app() {
   sleep 1
 }
 
-# Presses Escape (the cancel action) and waits for a clean end.
+# Runs the cancel action, with Escape or (close_app box) the title bar's close button,
+# and waits for a clean end.
 close_app() {
-  xdotool key --clearmodifiers Escape
+  if [ "${1:-}" = box ]; then
+    local width
+    read -r _ _ width _ <<<"$(geometry)"
+    # The close button is the last of the title bar, about 27 pixels from its right end.
+    xdotool mousemove --window "$window" $((width - 27)) 25 click 1
+  else
+    xdotool key --clearmodifiers Escape
+  fi
   for _ in $(seq 200); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
@@ -144,6 +154,13 @@ wait_for_page FIX_SELECTED_ITEMS
 grep -qw registry0 "$work/trace" || grep -qw hosts0 "$work/trace" || fail "the result page holds no suggestion rows"
 sleep 1
 import -window root "$artefacts/window-scan-result.png"
+
+# F5 and the browser-refresh key reach neither the view nor the page: a reload would run
+# the page anew and the page would report its content again.
+lines=$(wc -l <"$work/trace")
+xdotool key --clearmodifiers F5 XF86Reload
+sleep 1
+[ "$(wc -l <"$work/trace")" = "$lines" ] || fail "F5 or the refresh key reloaded the page"
 
 xdotool key --clearmodifiers alt+space
 sleep 0.5
@@ -189,12 +206,41 @@ stop_x
 echo "== third start at 1024x768: the default size, and the other screen's rectangle untouched"
 start_x 1024 768
 start_app
-close_app
+close_app box
 read -r x1 y1 x2 y2 <<<"$(stored_rect 1024.768)"
 [ "$x1" != none ] || fail "closing stored no rectangle for 1024x768"
 [ "$((x2 - x1)) $((y2 - y1))" = "$default_width $default_height" ] ||
   fail "the window was $((x2 - x1))x$((y2 - y1)) at a new screen size, not the default ${default_width}x$default_height"
 [ "$(stored_rect 1280.1024)" = "60 40 760 540" ] || fail "the 1280x1024 rectangle changed"
+
+echo "== a start that fails shows its error in a message box"
+# A copy of the program without its public key.
+mkdir -p "$work/copy"
+cp "$app" "$work/copy/"
+cp -r "$(dirname "$app")/system" "$work/copy/"
+rm "$work/copy/system/publickey.dat"
+"$work/copy/$(basename "$app")" >"$work/app.log" 2>&1 &
+app_pid=$!
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name ' Error$' 2>/dev/null | head -n 1) || true
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no error box appeared for a missing public key"
+[ "$(xdotool getwindowname "$box")" = "Vestrel Derivate Application - Product name not set yet Error" ] ||
+  fail "the error box is titled \"$(xdotool getwindowname "$box")\""
+sleep 0.5
+import -window root "$artefacts/window-error-box.png"
+xdotool mousemove --window "$box" 20 20
+xdotool key --clearmodifiers Return
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its error box"
+wait "$app_pid" || true
+app_pid=
 stop_x
 
 echo "window test passed; screenshots in $artefacts"
