@@ -10,6 +10,7 @@
 
 #include "GtkMessageBoxes.h"
 #include "HtmlHostException.h"
+#include "PageScript.h"
 #include "platform/NativePath.h"
 #include "platform/UniqueHandle.h"
 
@@ -33,7 +34,7 @@ constexpr int KEY_ESCAPE = 27;
 // The page's half of the host. tarvelApply takes the host's pushes in order; the page
 // reports clicks (with every check box state), check box changes and keys, each with the
 // number of the last push it had applied.
-constexpr const char* PAGE_SCRIPT = R"JS(
+constexpr const char* PAGE_SCRIPT_START = R"JS(
 (function () {
   'use strict';
   var sequence = 0;
@@ -83,25 +84,10 @@ constexpr const char* PAGE_SCRIPT = R"JS(
     }
   };
 
-  document.addEventListener('click', function (event) {
-    var element = event.target;
-    while (element && !(element.id && clickResults.hasOwnProperty(element.id)))
-      element = element.parentElement;
-    if (element) {
-      if (!clickResults[element.id]) event.preventDefault();
-      send({type: 'click', id: element.id, states: states()});
-      return;
-    }
-    // The page is the dialog: only links that open a window of their own may be followed.
-    var link = event.target.closest ? event.target.closest('a') : null;
-    if (link && link.target !== '_blank') event.preventDefault();
-  }, true);
+)JS";
 
-  document.addEventListener('change', function (event) {
-    var box = event.target;
-    if (box.type === 'checkbox' && box.id) send({type: 'change', id: box.id, checked: box.checked});
-  }, true);
-
+// After the shared listeners: the page is ready for the host's pushes.
+constexpr const char* PAGE_SCRIPT_END = R"JS(
   send({type: 'ready'});
 })();
 )JS";
@@ -338,7 +324,7 @@ struct WindowHost::Window {
       auto states = stateProperty(message, "states");
       owner.post([&owner, id, states, sequence] { owner.pageClicked(id, states, sequence); });
     } else if (type == "change") {
-      const bool checked = booleanProperty(message, "checked");
+      const bool checked = property(message, "checked") == "1";
       owner.post([&owner, id, checked] { owner.pageCheckboxChanged(id, checked); });
     } else if (type == "shown" && !host._options.tracePath.empty()) {
       trace(sequence, property(message, "ids"));
@@ -450,7 +436,8 @@ struct WindowHost::Window {
       webkit_user_content_manager_add_script(contentManager, flag);
       webkit_user_script_unref(flag);
     }
-    WebKitUserScript* script = webkit_user_script_new(PAGE_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    const std::string source = std::string(PAGE_SCRIPT_START) + PAGE_EVENT_LISTENERS + PAGE_SCRIPT_END;
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager, script);
     webkit_user_script_unref(script);

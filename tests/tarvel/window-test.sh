@@ -115,15 +115,20 @@ close_app() {
   else
     xdotool key --clearmodifiers Escape
   fi
+  wait_for_end "after its cancel action"
+  [ "$status" = 0 ] || fail "the program ended with status $status"
+}
+
+# Waits up to 20 seconds for the program to end ($1: after what); sets status.
+wait_for_end() {
   for _ in $(seq 200); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on Escape"
-  local status=0
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end $1"
+  status=0
   wait "$app_pid" || status=$?
   app_pid=
-  [ "$status" = 0 ] || fail "the program ended with status $status"
 }
 
 # The stored setting $1 (decimal), or "none".
@@ -234,13 +239,7 @@ sleep 0.5
 import -window root "$artefacts/window-error-box.png"
 xdotool mousemove --window "$box" 20 20
 xdotool key --clearmodifiers Return
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its error box"
-wait "$app_pid" || true
-app_pid=
+wait_for_end "after its error box"
 stop_x
 
 echo "window test passed; screenshots in $artefacts"
