@@ -80,6 +80,18 @@ wait_for_page() {
   fail "the page never showed $1"
 }
 
+# The first shown window whose name matches the pattern $1, within ten seconds; empty
+# when none appears.
+shown_window() {
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+
 # The program's visible window.
 window_id() {
   local id
@@ -170,12 +182,7 @@ sleep 1
 xdotool key --clearmodifiers alt+space
 sleep 0.5
 xdotool key a
-about=
-for _ in $(seq 50); do
-  about=$(xdotool search --onlyvisible --name '^About tarvel$' 2>/dev/null | head -n 1) || true
-  [ -n "$about" ] && break
-  sleep 0.1
-done
+about=$(shown_window '^About tarvel$')
 [ -n "$about" ] || fail "the window menu's About item opened no About box"
 sleep 0.5
 import -window root "$artefacts/window-about.png"
@@ -226,12 +233,7 @@ cp -r "$(dirname "$app")/system" "$work/copy/"
 rm "$work/copy/system/publickey.dat"
 "$work/copy/$(basename "$app")" >"$work/app.log" 2>&1 &
 app_pid=$!
-box=
-for _ in $(seq 100); do
-  box=$(xdotool search --onlyvisible --name ' Error$' 2>/dev/null | head -n 1) || true
-  [ -n "$box" ] && break
-  sleep 0.1
-done
+box=$(shown_window ' Error$')
 [ -n "$box" ] || fail "no error box appeared for a missing public key"
 [ "$(xdotool getwindowname "$box")" = "Vestrel Derivate Application - Product name not set yet Error" ] ||
   fail "the error box is titled \"$(xdotool getwindowname "$box")\""
