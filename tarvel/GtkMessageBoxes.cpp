@@ -27,13 +27,15 @@ GtkWindow* shownWindow() {
 void GtkMessageBoxes::showBox(const std::string& caption, const std::vector<std::string>& lines,
                               const std::string& iconFile, const std::string& themeIcon, bool owned) {
   GtkWindow* owner = owned ? shownWindow() : nullptr;
-  GtkWidget* box = gtk_dialog_new_with_buttons(caption.c_str(), owner, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK,
+  gchar* title = g_utf8_make_valid(caption.data(), static_cast<gssize>(caption.size()));
+  GtkWidget* box = gtk_dialog_new_with_buttons(title, owner, GTK_DIALOG_MODAL, "OK", GTK_RESPONSE_OK,
                                                nullptr);
   gtk_window_set_resizable(GTK_WINDOW(box), FALSE);
   gtk_window_set_position(GTK_WINDOW(box), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
   if (owner == nullptr) gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
   GtkWidget* titleBar = gtk_header_bar_new();
-  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), caption.c_str());
+  gtk_header_bar_set_title(GTK_HEADER_BAR(titleBar), title);
+  g_free(title);
   gtk_window_set_titlebar(GTK_WINDOW(box), titleBar);
 
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
@@ -54,7 +56,10 @@ void GtkMessageBoxes::showBox(const std::string& caption, const std::vector<std:
   }
   GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   for (const auto& line : lines) {
-    GtkWidget* label = gtk_label_new(line.c_str());
+    // A message may quote machine data that is not UTF-8, which GTK would not show.
+    gchar* valid = g_utf8_make_valid(line.data(), static_cast<gssize>(line.size()));
+    GtkWidget* label = gtk_label_new(valid);
+    g_free(valid);
     gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(label), TEXT_WIDTH_CHARS);

@@ -32,8 +32,8 @@ constexpr int KEY_RETURN = 13;
 constexpr int KEY_ESCAPE = 27;
 
 // The page's half of the host. tarvelApply takes the host's pushes in order; the page
-// reports clicks (with every check box state), check box changes and keys, each with the
-// number of the last push it had applied.
+// reports clicks (with every check box state) and check box changes, each with the number
+// of the last push it had applied. Keys are the window's (Window::keyPressed).
 constexpr const char* PAGE_SCRIPT_START = R"JS(
 (function () {
   'use strict';
@@ -171,6 +171,15 @@ std::string mnemonicLabel(const std::string& text) {
   return label;
 }
 
+// A string variant must be UTF-8; machine data in a page (a HOSTS line, a file name)
+// may not be, and shows with replacement characters instead of failing the push.
+GVariant* utf8Variant(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return g_variant_new_string(text.c_str());
+  GText valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+  return g_variant_new_string(valid.get());
+}
+
 bool isWebAddress(const char* uri) {
   return uri != nullptr && (g_str_has_prefix(uri, "http://") || g_str_has_prefix(uri, "https://"));
 }
@@ -288,8 +297,8 @@ struct WindowHost::Window {
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&arguments, "{sv}", "op", g_variant_new_string(op));
     g_variant_builder_add(&arguments, "{sv}", "pushed", g_variant_new_double(static_cast<double>(sequence)));
-    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_string(id.c_str()));
-    g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "id", utf8Variant(id));
+    g_variant_builder_add(&arguments, "{sv}", "text", utf8Variant(text));
     g_variant_builder_add(&arguments, "{sv}", "checked", g_variant_new_int32(checked ? 1 : 0));
     webkit_web_view_call_async_javascript_function(view, "tarvelApply(op, pushed, id, text, checked);", -1,
                                                    g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
@@ -557,7 +566,9 @@ void WindowHost::setChecked_impl(const std::string& id, bool checked, std::uint6
 }
 
 void WindowHost::setTitle_impl(const std::string& title) {
-  if (_window->window != nullptr) gtk_window_set_title(GTK_WINDOW(_window->window), title.c_str());
+  if (_window->window == nullptr) return;
+  GText valid(g_utf8_make_valid(title.data(), static_cast<gssize>(title.size())));
+  gtk_window_set_title(GTK_WINDOW(_window->window), valid.get());
 }
 
 void WindowHost::setIcons_impl(const std::string& iconFile) {

@@ -2,11 +2,17 @@
 // and the window's rectangle. Run under Xvfb by tests/tarvel/with-xvfb.sh.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -16,6 +22,13 @@
 namespace tarvel::test {
 namespace {
 
+bool fileHolds(const std::string& path, const std::string& text) {
+  std::ifstream file(path);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str().find(text) != std::string::npos;
+}
+
 class WindowHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,8 +37,8 @@ class WindowHostTest : public ::testing::Test {
     host->open(CtarvelDlg::SHELL_DOCUMENT, {{"SCAN", false}});
   }
 
-  // Runs check on the window's thread until it holds or about five seconds have passed,
-  // letting the display answer in between.
+  // Runs the host and check on its thread until check holds or about five seconds have
+  // passed, letting the display answer in between. A host runs once.
   bool eventually(std::function<bool()> check) {
     bool held = false;
     int tries = 0;
@@ -115,6 +128,35 @@ TEST_F(WindowHostTest, AMovedWindowReportsTheRectangleItWasGiven) {
            rect.bottom == wanted.bottom;
   })) << rect.left << "," << rect.top << "," << rect.right << "," << rect.bottom;
   EXPECT_FALSE(away);
+}
+
+TEST_F(WindowHostTest, ThePageShowsContentThatIsNotUtf8) {
+  // A host whose page reports what it shows.
+  char pattern[] = "/tmp/tarvel-trace-XXXXXX";
+  const int fd = mkstemp(pattern);
+  ASSERT_NE(-1, fd);
+  close(fd);
+  WindowOptions options;
+  options.tracePath = pattern;
+  host = std::make_unique<WindowHost>(options);
+  host->open(CtarvelDlg::SHELL_DOCUMENT, {});
+  // Pushed before the page is ready and again after: a HOSTS line in Latin-1, say.
+  host->setInnerHtml("CtarvelDlg", "<p id=\"first\">caf\xe9</p>");
+  host->setTitle("caf\xe9");
+  bool firstShown = false;
+  const bool secondShown = eventually([&] {
+    if (!firstShown && fileHolds(pattern, " first")) {
+      firstShown = true;
+      host->setInnerHtml("CtarvelDlg", "<p id=\"second\">\xff\xfe</p>");
+    }
+    return firstShown && fileHolds(pattern, " second");
+  });
+  std::ifstream trace(pattern);
+  std::stringstream lines;
+  lines << trace.rdbuf();
+  std::remove(pattern);
+  EXPECT_TRUE(firstShown) << lines.str();
+  EXPECT_TRUE(secondShown) << lines.str();
 }
 
 TEST_F(WindowHostTest, AMissingIconFileIsNoError) {
