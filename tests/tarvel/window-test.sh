@@ -45,6 +45,7 @@ export VESTREL_UI=window VESTREL_WINDOW_TRACE=$work/trace
 export LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11
 # GTK and WebKit keep caches for the process's life; only the program's own leaks count.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pwd)/ubsan-webkit.supp"
 printf '127.0.0.1 localhost\n::1 localhost\n' >"$work/etc/hosts"
 "$reg" add 'HKLM\SYSTEM\CurrentControlSet\Services\Tcpip\Parameters' /v DataBasePath /t REG_SZ \
   /d "$work/etc" /f >/dev/null

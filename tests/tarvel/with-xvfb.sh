@@ -17,6 +17,7 @@ export DISPLAY=:$(head -n 1 "$work/display")
 export LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 NO_AT_BRIDGE=1 GDK_BACKEND=x11
 # GTK and WebKit keep caches for the process's life; only the program's own leaks count.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-}:suppressions=$(cd "$(dirname "$0")" && pwd)/ubsan-webkit.supp"
 status=0
 "$@" || status=$?
 exit "$status"
