@@ -8,6 +8,7 @@
 #include "HtmlHostException.h"
 #include "LoopbackHost.h"
 #include "WindowHost.h"
+#include "platform/NativePath.h"
 
 namespace tarvel {
 
@@ -67,6 +68,8 @@ std::unique_ptr<HtmlHost> createHtmlHost(BackEnd backEnd) {
   }
   LoopbackOptions options;
   options.announce = announce;
+  // Start-up has made the program's folder the current one.
+  options.fileRoot = platform::nativePath("system");
   if (haveDisplay()) options.openBrowser = openBrowser;
   return std::make_unique<LoopbackHost>(options);
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -288,6 +289,12 @@ struct LoopbackHost::Server {
       if (end == std::string::npos) end = text.size();
       std::string path = platform::nativePath(percentDecoded(text.substr(start + scheme.size(), end - start - scheme.size())));
       if (!path.empty() && path[0] != '/') path = "/" + path;
+      if (!insideFileRoot(path)) {
+        // Left as it is: the browser will not load a file address into an http page.
+        out += text.substr(pos, end - pos);
+        pos = end;
+        continue;
+      }
       std::size_t index = 0;
       while (index < files.size() && files[index] != path) ++index;
       if (index == files.size()) files.push_back(path);
@@ -295,6 +302,18 @@ struct LoopbackHost::Server {
       pos = end;
     }
     return out + text.substr(pos);
+  }
+
+  // Whether path names a regular file below the file root, links resolved.
+  bool insideFileRoot(const std::string& path) const {
+    if (host._options.fileRoot.empty()) return false;
+    std::error_code error;
+    const auto root = std::filesystem::canonical(host._options.fileRoot, error);
+    if (error) return false;
+    const auto file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) return false;
+    const auto relative = file.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
   }
 
   std::string initEvent() {

@@ -454,11 +454,15 @@ void PageGenerator::appendRegistryTable(
     const std::vector<vestrel::RegistryModification>& modifications, bool details) {
   std::string& page = _page;
 
-  // Records of one group follow one another, but the sizes count the whole list.
+  // The sizes count the whole list. Records of one group follow one another, so the map
+  // is touched once per run of equal groups, not once per record.
   std::unordered_map<std::string_view, std::size_t> groupSizes;
   groupSizes.reserve(modifications.size());
-  for (const vestrel::RegistryModification& modification : modifications) {
-    ++groupSizes[modification.group];
+  for (std::size_t runStart = 0, r = 1; r <= modifications.size(); ++r) {
+    if (r == modifications.size() || modifications[r].group != modifications[runStart].group) {
+      groupSizes[modifications[runStart].group] += r - runStart;
+      runStart = r;
+    }
   }
 
   page.append(
@@ -477,12 +481,15 @@ void PageGenerator::appendRegistryTable(
 
   std::string_view rowClass;
   std::size_t position = 0;
+  std::size_t groupSize = 0;
   HKEY root = nullptr;
   std::string rootName;
   std::string fullKeyName;
   for (std::size_t r = 0; r < modifications.size(); ++r) {
     const vestrel::RegistryModification& modification = modifications[r];
-    const std::size_t groupSize = groupSizes[modification.group];
+    if (r == 0 || modification.group != modifications[r - 1].group) {
+      groupSize = groupSizes[modification.group];
+    }
     const bool firstOfGroup = position == 0;
     if (firstOfGroup) {
       rowClass = rowClass == R"(class="odd")" ? R"(class="even")" : R"(class="odd")";

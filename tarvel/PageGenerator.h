@@ -27,7 +27,8 @@ class PageGenerator {
   // scanFinishedMessage, descriptions, product information) may carry markup and are
   // inserted as they are; texts from the machine or the network (errorMessage,
   // logFilePath, problems, registry names and data, HOSTS lines) are escaped.
-  // The text stays valid until the next call. Throws only what memory allocation throws.
+  // The text stays valid until the next call. Throws RegistryException for a registry
+  // suggestion whose root is not a predefined key, and what memory allocation throws.
   virtual const std::string& renderPage(
       std::int32_t currentTab, std::int32_t state, const std::string& productName,
       const com::dravix::products::vestrel::Suggestions& suggestions,
@@ -45,8 +46,9 @@ class PageGenerator {
   // The document's style sheet, a constant text.
   virtual std::string getStyleSheet() const;
 
-  // The Key column's form of a full key name: short root names, and the middle of a
-  // long name cut out. Names of 41 characters or fewer keep everything after the root.
+  // The Key column's form of a full key name: short root names, then the middle of the
+  // name replaced by " .. ", keeping 9 characters before it and 32 after. A name of 41
+  // characters or fewer has no middle to cut and is kept whole.
   static std::string shortenKeyName(const std::string& fullKeyName);
 
  private:

@@ -19,7 +19,9 @@ inline constexpr const char* PAGE_EVENT_LISTENERS = R"JS(
     }
     // The page is the dialog: only links that open a window of their own may be followed.
     var link = event.target.closest ? event.target.closest('a') : null;
-    if (link && link.target !== '_blank') event.preventDefault();
+    var target = link ? (link.getAttribute('target') || '').toLowerCase() : '';
+    if (link && (target === '' || target === '_self' || target === '_top' || target === '_parent'))
+      event.preventDefault();
   }, true);
 
   document.addEventListener('change', function (event) {

@@ -491,6 +491,16 @@ TEST_F(PageGeneratorTest, NoMarkerSurvivesInAnyPage) {
   }
 }
 
+TEST_F(PageGeneratorTest, EveryMarkerBecomesTheIconEvenSideBySide) {
+  in.introduction = "VESTREL_INSERT_NEW_WINDOW_ICONa VESTREL_INSERT_NEW_WINDOW_ICON"
+                    "VESTREL_INSERT_NEW_WINDOW_ICON b";
+  in.newWindowIconUrl = "file:///opt/R&D/newwindow.gif";
+  const std::string icon = R"(<img border="0" width="13" height="12" alt="This icon identifies that a link will open up a new browser window." src="file:///opt/R&amp;D/newwindow.gif" />)";
+  EXPECT_EQ(content(), "<h1>Welcome to Tarvel</h1>\n<p>" + icon + "a " + icon + icon +
+                           " b<br /><br />"
+                           R"(<a id="SCAN" accesskey="s" title="Start the scanning process" href=""><em id="SCAN_EMPH">S</em>tart scan</a></p><br /><br />)");
+}
+
 TEST_F(PageGeneratorTest, MachineTextsAreEscapedAndDefinitionTextsKeepTheirMarkup) {
   in.state = vestrel::ENGINE_SCAN_FINISHED;
   in.registryDetails = in.hostsDetails = true;

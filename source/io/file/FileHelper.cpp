@@ -18,6 +18,7 @@ namespace {
 
 const char* const openForWritingLine = "An error occurred when trying to open the file for writing.";
 const char* const writeLine = "An error occurred while trying to save the file.";
+constexpr auto privateFile = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
 const char* const keepCopyLine = "Could not keep a copy of the file's content before writing it in place.";
 
 // A new name beside path that says which program and which process made the file, so
@@ -84,19 +85,23 @@ bool writeAll(std::ofstream& out, const std::string& data, std::string& error) {
 // can be made in the folder, the owner cannot be kept, or the target cannot be replaced,
 // as a bind-mounted file cannot); throws when the data could not be written.
 bool replaceWhole(const std::string& fileName, const std::string& target, const std::string& data,
-                  std::ios_base::openmode mode) {
+                  std::ios_base::openmode mode, bool privateCopy = false) {
   TemporaryFile temporary(nameBeside(target, "temp"));
   std::ofstream out(temporary.path(), std::ios::out | std::ios::binary | std::ios::trunc | mode);
   if (!out.is_open()) return false;
+  std::error_code ec;
+  const bool replacing = !privateCopy && std::filesystem::exists(target, ec);
+  // Readable by nobody else until it has the replaced file's own permissions; a kept copy
+  // stays so, as it may hold what only the file's owner may read.
+  if (replacing || privateCopy) {
+    std::filesystem::permissions(temporary.path(), privateFile, ec);
+    if (ec) return false;
+  }
   std::string error;
   if (!writeAll(out, data, error)) {
     throw CouldNotSaveFileException(fileErrorMessage(writeLine, fileName, error));
   }
-  std::error_code ec;
-  if (std::filesystem::exists(target, ec) &&
-      !platform::copyFileOwnership(target.c_str(), temporary.path().c_str())) {
-    return false;
-  }
+  if (replacing && !platform::copyFileOwnership(target.c_str(), temporary.path().c_str())) return false;
   if (!MoveFileExA(temporary.path().c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return false;
@@ -136,7 +141,7 @@ std::string keepCopy(const std::string& fileName, const std::string& target) {
   std::vector<std::string> places{nameBeside(target, "kept")};
   if (!ec) places.push_back(nameBeside((temporaryFolder / name).string(), "kept"));
   for (const std::string& place : places) {
-    if (replaceWhole(place, place, content, {})) return place;
+    if (replaceWhole(place, place, content, {}, true)) return place;
   }
   throw CouldNotSaveFileException(fileErrorMessage(keepCopyLine, fileName));
 }

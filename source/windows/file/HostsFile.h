@@ -1,14 +1,14 @@
 // The system's HOSTS file: where it is, its lines parsed, and writing lines back.
 #pragma once
 
-#include <ios>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "io/file/FileOperations.h"
+#include "windows/file/HostMap.h"
 #include "windows/file/HostsEntry.h"
+#include "windows/file/HostsLine.h"
 
 namespace windows::registry {
 class RegistryFactory;
@@ -17,13 +17,12 @@ class RegistryFactory;
 namespace windows::file {
 
 // One thread at a time: the engine's worker loads during a scan and saves during a fix.
-// Not copyable: the host map points into the object's own content and entries.
+// Not copyable: the host map reads the object's own content and lines.
+//
+// A load keeps each line as offsets into the content; the entries are made from them at
+// the first getEntries after the load, which the scan does not need and the fix does.
 class HostsFile {
  public:
-  // Host name to the first HOST_LINE entry carrying it (an entry of getEntries). Names
-  // compare byte-wise; the order of iteration is unspecified.
-  using HostMap = std::unordered_map<std::string_view, const HostsEntry*>;
-
   HostsFile() = default;
   virtual ~HostsFile() = default;
   HostsFile(const HostsFile&) = delete;
@@ -37,11 +36,12 @@ class HostsFile {
                     const windows::registry::RegistryFactory& registryFactory);
   // The whole text as last loaded, every line break made "\n".
   virtual const std::string& getContent() const;
-  // Every line in file order.
+  // Every line in file order; valid until the next load.
   virtual const std::vector<HostsEntry>& getEntries() const;
   // In file order, every HOST_LINE whose host an earlier HOST_LINE of the same address
   // family (IPv6 when the address holds ':', IPv4 otherwise) already maps.
   virtual const std::vector<HostsEntry>& getDuplicates() const;
+  // Host name to the first HOST_LINE carrying it.
   virtual const HostMap& getHostMap() const;
   // Replaces the HOSTS file at getHostsFilePath with each entry's text followed by
   // "\r\n", in order, through the file saver. The object itself does not change. Throws
@@ -58,6 +58,10 @@ class HostsFile {
   // CouldNotGetWindowsDirectoryException or CouldNotGetSystemDirectoryException.
   static std::string getDefaultHostsDirectory();
 
+  // Empties the object and parses content as the HOSTS file's text (load does this with
+  // the file's bytes). Throws WindowsFileException for content of 4 GB or more.
+  void parseContent(std::string content);
+
   // The text of content with every "\r\n", then every remaining "\r", made "\n".
   static void normaliseLineBreaks(std::string& content);
   // One line's entry, the line's text kept exactly; a UTF-8 byte-order mark at the start
@@ -65,12 +69,13 @@ class HostsFile {
   static HostsEntry parseLine(std::string_view line, bool atFileStart);
 
  private:
-  void parse();
-
   std::string _content;
-  std::vector<HostsEntry> _entries;
+  std::vector<HostsLine> _lines;
   std::vector<HostsEntry> _duplicates;
   HostMap _hostMap;
+  // Made from _lines when first asked for.
+  mutable std::vector<HostsEntry> _entries;
+  mutable bool _entriesMade = false;
 };
 
 }  // namespace windows::file

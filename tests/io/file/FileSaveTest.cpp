@@ -247,7 +247,12 @@ TEST_P(KilledSave, LeavesOldOrNewContentOrAKeptCopy) {
     for (const std::string& name : othersIn(dir.path(), {"hosts", "other-name"})) {
       const bool ours = name.rfind("hosts.vestrel-temp-", 0) == 0 || name.rfind("hosts.vestrel-kept-", 0) == 0;
       EXPECT_TRUE(ours) << name;
-      if (name.rfind("hosts.vestrel-kept-", 0) == 0) kept.push_back(name);
+      // A copy being made is a temporary of its own until renamed.
+      if (name.rfind("hosts.vestrel-kept-", 0) == 0 && name.find(".vestrel-temp-") == std::string::npos) {
+        kept.push_back(name);
+        // It may hold what only the file's owner may read.
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(name).permissions());
+      }
     }
     if (now == oldContent || now == newContent) continue;
     ++torn;

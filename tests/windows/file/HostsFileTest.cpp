@@ -1,8 +1,10 @@
 // The HOSTS file: line kinds, line breaks, repeated hosts, writing back, and its location.
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include "io/file/FileExceptions.h"
 #include "io/file/FileOperations.h"
@@ -12,6 +14,15 @@
 #include "windows/file/HostsFile.h"
 #include "windows/registry/RegistryExceptions.h"
 #include "windows/registry/RegistryFactoryImpl.h"
+
+namespace windows::file {
+// Failures name the fields rather than bytes.
+void PrintTo(const HostsEntry& entry, std::ostream* out) {
+  *out << "{kind " << entry.kind << ", host " << testing::PrintToString(entry.host) << ", address "
+       << testing::PrintToString(entry.address) << ", text " << testing::PrintToString(entry.text.substr(0, 80))
+       << "}";
+}
+}  // namespace windows::file
 
 namespace {
 
@@ -85,6 +96,40 @@ TEST(HostsLine, KindAddressAndHost) {
             HostsFile::parseLine(std::string(bom) + "127.0.0.1 a", false));
 }
 
+// The line search starts past fields that cannot begin a match; that must change no result.
+TEST(HostsLine, SameResultAsSearchingTheWholeLine) {
+  const boost::regex pattern(R"(\s*([^ \t]+?)\s+([^ \t#]+)\s*)");
+  const char alphabet[] = {'a', 'b', '1', '.', ':', '#', ' ', ' ', '\t', '\v', '\f'};
+  std::mt19937 random(20261212);
+  for (int i = 0; i < 20000; ++i) {
+    std::string line(random() % 14, ' ');
+    for (char& c : line) c = alphabet[random() % sizeof alphabet];
+    HostsEntry expected = otherLine(HostsEntry::UNPARSED_LINE, line);
+    boost::smatch match;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+      expected.kind = HostsEntry::EMPTY_LINE;
+    } else if (line[first] == '#') {
+      expected.kind = HostsEntry::COMMENT_LINE;
+    } else if (boost::regex_search(line, match, pattern)) {
+      expected = hostLine(match[1], match[2], line);
+    }
+    ASSERT_EQ(expected, HostsFile::parseLine(line, false)) << testing::PrintToString(line);
+  }
+}
+
+TEST(HostsLine, LongFieldsParseInOnePass) {
+  const std::string longField(1000000, 'a');
+  EXPECT_EQ(otherLine(HostsEntry::UNPARSED_LINE, longField), HostsFile::parseLine(longField, false));
+  EXPECT_EQ(otherLine(HostsEntry::UNPARSED_LINE, longField + " #x"), HostsFile::parseLine(longField + " #x", false));
+  // A lone "#" is a field like any other.
+  EXPECT_EQ(hostLine("#", "x", longField + " # x"), HostsFile::parseLine(longField + " # x", false));
+  EXPECT_EQ(hostLine("#x", "b", longField + " #x b"), HostsFile::parseLine(longField + " #x b", false));
+  EXPECT_EQ(hostLine(longField, "b", longField + "\tb"), HostsFile::parseLine(longField + "\tb", false));
+  EXPECT_EQ(hostLine("1.2.3.4", longField, "1.2.3.4 " + longField),
+            HostsFile::parseLine("1.2.3.4 " + longField, false));
+}
+
 TEST(HostsLine, LineBreaksBecomeLineFeeds) {
   const std::pair<std::string, std::string> cases[] = {
       {"a\r\nb\rc\nd", "a\nb\nc\nd"}, {"\r\r\n\n\r", "\n\n\n\n"}, {"\n\r", "\n\n"},
@@ -147,9 +192,11 @@ TEST_F(HostsFileTest, RepeatedHostsWithinOneAddressFamily) {
                                             hostLine("fe80::1%lo0", "a", "fe80::1%lo0 a"),
                                             hostLine("127.0.0.1", "b", "127.0.0.1 b x")};
   EXPECT_EQ(expected, hosts.getDuplicates());
-  ASSERT_EQ(2u, hosts.getHostMap().size());
-  EXPECT_EQ(&hosts.getEntries()[0], hosts.getHostMap().at("a"));
-  EXPECT_EQ(&hosts.getEntries()[4], hosts.getHostMap().at("b"));
+  EXPECT_EQ(2u, hosts.getHostMap().size());
+  EXPECT_EQ(hosts.getEntries()[0], hosts.getHostMap().find("a"));
+  EXPECT_EQ(hosts.getEntries()[4], hosts.getHostMap().find("b"));
+  EXPECT_EQ(std::nullopt, hosts.getHostMap().find("A"));
+  EXPECT_EQ(std::nullopt, hosts.getHostMap().find("x"));
 }
 
 TEST_F(HostsFileTest, ALoadEmptiesWhatTheLastOneFound) {
@@ -158,8 +205,8 @@ TEST_F(HostsFileTest, ALoadEmptiesWhatTheLastOneFound) {
   EXPECT_EQ("127.0.0.1 b\n", hosts.getContent());
   EXPECT_EQ(std::vector<std::string>{"127.0.0.1 b"}, texts());
   EXPECT_TRUE(hosts.getDuplicates().empty());
-  EXPECT_EQ(1u, hosts.getHostMap().count("b"));
-  EXPECT_EQ(0u, hosts.getHostMap().count("a"));
+  EXPECT_TRUE(hosts.getHostMap().find("b"));
+  EXPECT_FALSE(hosts.getHostMap().find("a"));
 }
 
 // Where the registry says, or the system directory's DRIVERS\ETC when it does not.

@@ -1,19 +1,24 @@
 // Installs a new pair of definitions and signature, old pair or new pair at every moment.
 #include "cpp/com/dravix/products/vestrel/DefinitionsInstaller.h"
 
+#include <filesystem>
+#include <vector>
+
 #include "exceptions/Assertion.h"
 #include "io/file/FileErrorMessage.h"
 #include "io/file/FileExceptions.h"
 #include "io/file/FileHelper.h"
+#include "platform/NativePath.h"
 #include "platform/win32.h"
 
 namespace com::dravix::products::vestrel {
 namespace {
 
-const std::string DEFINITIONS = ".\\system\\definitions.xml.ves";
-const std::string SIGNATURE = ".\\system\\definitions-sig.xml";
+const std::string FOLDER = ".\\system\\";
+const std::string DEFINITIONS = FOLDER + "definitions.xml.ves";
+const std::string SIGNATURE = FOLDER + "definitions-sig.xml";
 // Its presence says: an install is under way and the old pair is the valid one.
-const std::string JOURNAL = ".\\system\\definitions-install.journal";
+const std::string JOURNAL = FOLDER + "definitions-install.journal";
 const std::string NEW = ".new";
 const std::string OLD = ".old";
 
@@ -28,6 +33,20 @@ void removeIfPresent(const std::string& fileName) {
   if (exists(fileName) && !DeleteFileA(fileName.c_str())) {
     exceptions::reportAssertion("DeleteFileA(" + fileName + ")", __FILE__, __LINE__);
   }
+}
+
+// A save cut short leaves its temporary file, named after the file it was to become.
+void removeSaverLeftovers() {
+  std::vector<std::string> leftovers;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(platform::nativePath(FOLDER), ec)) {
+    const std::string name = entry.path().filename().string();
+    for (const std::string& ours : {DEFINITIONS + NEW, SIGNATURE + NEW, JOURNAL}) {
+      const std::string prefix = ours.substr(FOLDER.size());
+      if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) leftovers.push_back(name);
+    }
+  }
+  for (const std::string& name : leftovers) removeIfPresent(FOLDER + name);
 }
 
 [[noreturn]] void failMove(const std::string& from, const std::string& to) {
@@ -80,6 +99,7 @@ void DefinitionsInstaller::recover() noexcept {
       removeIfPresent(file + NEW);
       removeIfPresent(file + OLD);
     }
+    removeSaverLeftovers();
   } catch (...) {
     exceptions::reportAssertion("false", __FILE__, __LINE__);
   }

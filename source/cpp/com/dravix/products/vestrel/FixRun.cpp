@@ -96,14 +96,10 @@ void applyOne(const RegistryModification& modification, const RegistryFactory& f
   // Otherwise a subkey action on a key handled already, or a value removal: nothing.
 }
 
+// Equal entries have equal text (the other fields are parsed from it), so the text alone
+// is hashed.
 struct EntryHash {
-  std::size_t operator()(const HostsEntry* entry) const {
-    const std::hash<std::string> text;
-    std::size_t hash = text(entry->text);
-    hash = hash * 31 + text(entry->host);
-    hash = hash * 31 + text(entry->address);
-    return hash * 31 + static_cast<std::size_t>(entry->kind);
-  }
+  std::size_t operator()(const HostsEntry* entry) const { return std::hash<std::string>()(entry->text); }
 };
 
 struct EntryEqual {
@@ -153,7 +149,10 @@ void applyRegistryModifications(const std::vector<RegistryModification>& modific
 std::vector<HostsEntry> editHostsEntries(const std::vector<HostsEntry>& entries,
                                          const std::vector<HostsModification>& modifications,
                                          std::vector<std::string>& changeLines) {
-  std::vector<HostsEntry> edited = entries;
+  // The working list is entries followed by the added lines; position i < entries.size()
+  // is entries[i], the others are added[i - entries.size()]. It is built only at the end,
+  // copying each line that stays once.
+  std::vector<HostsEntry> added;
   // Only the lines that a removal asks for are indexed, so that each removal finds the
   // first equal line left without searching the list from its start.
   std::unordered_map<const HostsEntry*, Positions, EntryHash, EntryEqual> targets;
@@ -162,37 +161,40 @@ std::vector<HostsEntry> editHostsEntries(const std::vector<HostsEntry>& entries,
       targets.try_emplace(&modification.entry);
     }
   }
-  for (std::size_t i = 0; i < edited.size() && !targets.empty(); ++i) {
-    const auto found = targets.find(&edited[i]);
+  for (std::size_t i = 0; i < entries.size() && !targets.empty(); ++i) {
+    const auto found = targets.find(&entries[i]);
     if (found != targets.end()) found->second.at.push_back(i);
   }
-  std::vector<bool> removed(edited.size(), false);
+  std::vector<std::size_t> removed;
   for (const HostsModification& modification : modifications) {
     if (!modification.selected) continue;
     const HostsEntry& entry = modification.entry;
     if (modification.kind == HostsModification::ADD_ENTRY) {
-      edited.push_back(entry);
-      removed.push_back(false);
+      added.push_back(entry);
       // A later removal of the same line may take the one just added.
       const auto found = targets.find(&entry);
-      if (found != targets.end()) found->second.at.push_back(edited.size() - 1);
+      if (found != targets.end()) found->second.at.push_back(entries.size() + added.size() - 1);
       changeLines.push_back("Redirection from '" + entry.host + "' to '" + entry.address + "' added");
     } else if (modification.kind == HostsModification::REMOVE_ENTRY) {
       Positions& positions = targets.find(&entry)->second;
       if (positions.taken == positions.at.size()) continue;
-      removed[positions.at[positions.taken++]] = true;
+      removed.push_back(positions.at[positions.taken++]);
       changeLines.push_back("Redirection from '" + entry.host + "' to '" + entry.address + "' removed");
     } else {
       exceptions::reportAssertion("false", __FILE__, __LINE__);
     }
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < edited.size(); ++i) {
-    if (removed[i]) continue;
-    if (kept != i) edited[kept] = std::move(edited[i]);
-    ++kept;
+  std::sort(removed.begin(), removed.end());
+  std::vector<HostsEntry> edited;
+  edited.reserve(entries.size() + added.size() - removed.size());
+  auto nextRemoved = removed.begin();
+  for (std::size_t i = 0; i < entries.size() + added.size(); ++i) {
+    if (nextRemoved != removed.end() && *nextRemoved == i) {
+      ++nextRemoved;
+      continue;
+    }
+    edited.push_back(i < entries.size() ? entries[i] : std::move(added[i - entries.size()]));
   }
-  edited.resize(kept);
   return edited;
 }
 
@@ -219,8 +221,10 @@ std::string fixLogFileName(const util::DateAndTime& moment) {
 
 void runFix(Suggestions& suggestions, const FixContext& context, FixResults& results) {
   applyGroupRule(suggestions.registryModifications);
-  applyRegistryModifications(suggestions.registryModifications, context.registryFactory,
-                             results.registryChanges, results.problems);
+  const auto& registry = suggestions.registryModifications;
+  if (std::any_of(registry.begin(), registry.end(), [](const RegistryModification& m) { return m.selected; })) {
+    applyRegistryModifications(registry, *context.registryFactory, results.registryChanges, results.problems);
+  }
 
   std::vector<std::string> hostsLines;
   const std::vector<HostsEntry> edited =

@@ -27,7 +27,8 @@ struct FixLogHeader {
 
 // What a fix run borrows from the engine.
 struct FixContext {
-  const windows::registry::RegistryFactory& registryFactory;
+  // Reached only when a registry suggestion is selected.
+  const windows::registry::RegistryFactory* registryFactory;
   // The HOSTS lines as the scan loaded them; the file is not read again.
   const std::vector<windows::file::HostsEntry>& hostsEntries;
   // Writes the edited lines as the HOSTS file. Throws CouldNotSaveFileException.

@@ -2,6 +2,7 @@
 #include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 
 #include <exception>
+#include <optional>
 
 #include "exceptions/Assertion.h"
 #include "exceptions/Exception.h"
@@ -24,17 +25,17 @@ void compare(const HostDefinitions& definitions, const windows::file::HostsFile&
     suggestions.push_back(
         modification(HostsModification::REMOVE_ENTRY, duplicate, "Duplicate entry", true));
   }
-  const windows::file::HostsFile::HostMap& hostMap = hostsFile.getHostMap();
+  const windows::file::HostMap& hostMap = hostsFile.getHostMap();
   for (const auto& [name, definition] : definitions) {
-    const auto existing = hostMap.find(name);
-    if (existing == hostMap.end()) {
+    const std::optional<HostsEntry> existing = hostMap.find(name);
+    if (!existing) {
       if (definition.block) {
         suggestions.push_back(modification(HostsModification::ADD_ENTRY, blockingLine(name),
                                            definition.description, definition.recommend));
       }
       continue;
     }
-    const HostsEntry& entry = *existing->second;
+    const HostsEntry& entry = *existing;
     if (!definition.block) {
       suggestions.push_back(modification(HostsModification::REMOVE_ENTRY, entry,
                                          definition.description, definition.recommend));

@@ -7,6 +7,7 @@
 #include "windows/registry/RegistryExceptions.h"
 
 namespace com::dravix::products::vestrel {
+
 std::pair<std::string, std::string> splitDomain(const std::string& name) {
   const std::string::size_type last = name.rfind('.');
   if (last == std::string::npos || last == 0) return {"", name};
@@ -53,7 +54,9 @@ void RestrictedDomainsScan::run(const DomainDefinitions& definitions) {
 RestrictedDomainsScan::HostSet RestrictedDomainsScan::presentHosts() const {
   HostSet present;
   const ZoneMapKey base(*_registry, ZONE_MAP_DOMAINS);
-  for (const std::string& domain : base.reader().enumerateSubkeys()) {
+  const std::vector<std::string> domains = base.reader().enumerateSubkeys();
+  present.reserve(domains.size());
+  for (const std::string& domain : domains) {
     if (std::count(domain.begin(), domain.end(), '.') == 1) present.insert(foldedKeyName(domain));
     const ZoneMapKey domainKey(*_registry, subkeyPath(ZONE_MAP_DOMAINS, domain));
     for (const std::string& sub : domainKey.reader().enumerateSubkeys()) {

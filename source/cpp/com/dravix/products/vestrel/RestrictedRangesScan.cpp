@@ -70,7 +70,9 @@ void RestrictedRangesScan::run(const RangeDefinitions& definitions) {
     std::string highest = "0";
     std::unordered_map<std::string, PresentRange> present;
     const ZoneMapKey base(*_registry, ZONE_MAP_RANGES);
-    for (const std::string& name : base.reader().enumerateSubkeys()) {
+    const std::vector<std::string> names = base.reader().enumerateSubkeys();
+    present.reserve(names.size());
+    for (const std::string& name : names) {
       if (beginsWithRange(name)) {
         std::string number = rangeNumber(name);
         if (isGreater(number, highest)) highest = std::move(number);

@@ -290,10 +290,11 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
-    const std::vector<windows::file::HostsEntry> noHostsEntries;
-    const FixContext context{*_registryFactory,
-                             noHostsEntries,
-                             [](const std::vector<windows::file::HostsEntry>&) {},
+    const FixContext context{_registryFactory,
+                             _hostsFile->getEntries(),
+                             [this](const std::vector<windows::file::HostsEntry>& entries) {
+                               _hostsFile->save(entries, *_fileSaver, *_registryFactory);
+                             },
                              *_fileSaver,
                              *_directoryCreator,
                              {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};

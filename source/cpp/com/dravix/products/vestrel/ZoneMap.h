@@ -45,7 +45,7 @@ class ZoneMapKey {
 
 // Appends the records of one definition to the registry suggestions. All of them carry
 // the definition's description and recommend flag and the group text prefix + ordinal, so
-// that the fix applies them together.
+// that the fix applies them together. The description must outlive it.
 class DefinitionRecords {
  public:
   DefinitionRecords(std::vector<RegistryModification>& suggestions, const char* groupPrefix,

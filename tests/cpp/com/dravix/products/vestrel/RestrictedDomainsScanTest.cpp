@@ -86,8 +86,10 @@ const Case domainCases[] = {
     {"OrdinalsCountDefinitionsWithoutRecords", {map}, {{"plain.test", true}, {"zz.test", true}},
      {"domaingroup1 ADD_SUBKEY Domains\\zz.test", "domaingroup1 ADD_VALUE Domains\\zz.test *=4"}, {}},
     // The registry compares key names without regard to case, and so does the scan.
-    {"KeysMatchInAnyLetterCase", {map}, {{"ads.upper.test", false}, {"upper.test", true}},
-     {"domaingroup0 REMOVE_SUBKEY Domains\\upper.test\\ads"}, {}},
+    {"KeysMatchInAnyLetterCase", {map}, {{"ads.upper.test", false}, {"upper.test", true}, {"www.upper.test", true}},
+     {"domaingroup0 REMOVE_SUBKEY Domains\\upper.test\\ads", "domaingroup2 ADD_SUBKEY Domains\\upper.test\\www",
+      "domaingroup2 ADD_VALUE Domains\\upper.test\\www *=4"},
+     {}},
     {"RegistryErrorOutsideTheZoneCheckEndsTheScan", {map},
      {{"new.test", true}, {"odd.quirk", false}, {"zz.test", true}},
      {"domaingroup0 ADD_SUBKEY Domains\\new.test", "domaingroup0 ADD_VALUE Domains\\new.test *=4"},

@@ -2,6 +2,8 @@
 // problems as the engine hands them to the user interface.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "EngineTestSupport.h"
 #include "ZoneMapTestSupport.h"
 
@@ -9,6 +11,18 @@ namespace zone_map_test {
 namespace {
 
 using engine_test::RecordingListener;
+
+// The store's registry, except that opening the key at failingPath throws an exception
+// from outside the library.
+class BreakingFactory : public windows::registry::RegistryFactoryImpl {
+ public:
+  std::unique_ptr<windows::registry::RegistryKey> openKey(HKEY root, const std::string& path,
+                                                          REGSAM access) const override {
+    if (path == failingPath) throw std::runtime_error("broken");
+    return RegistryFactoryImpl::openKey(root, path, access);
+  }
+  std::string failingPath;
+};
 
 class ZoneMapScanRun : public testing::Test {
  protected:
@@ -31,7 +45,7 @@ class ZoneMapScanRun : public testing::Test {
 
   windows::com::ComInitializer com;
   testing_support::TempRegistry registry;
-  windows::registry::RegistryFactoryImpl factory;
+  BreakingFactory factory;
   engine_test::FakeUpdate update;
   engine_test::FakeFileLoader loader;
   engine_test::FakeFileSaver saver;
@@ -93,6 +107,23 @@ TEST_F(ZoneMapScanRun, FailedRangeScanKeepsDomainRecordsUntilFinish) {
 
   engine.finish();
   EXPECT_TRUE(engine.getSuggestions().registryModifications.empty());
+  EXPECT_TRUE(engine.getScanProblems().empty());
+}
+
+TEST_F(ZoneMapScanRun, OtherFailureEndsOneScanWithAnAssertionReport) {
+  factory.failingPath = zoneMap + "Domains";
+  testing::internal::CaptureStdout();
+  scan("<restricted-domains-plugin><domain add='true'>example.org</domain></restricted-domains-plugin>"
+       "<restricted-ranges-plugin><range add='true'>10.1.1.1</range></restricted-ranges-plugin>");
+  const std::string reports = testing::internal::GetCapturedStdout();
+
+  EXPECT_NE(std::string::npos, reports.find("Assertion failed. Message: false\nFile: ")) << reports;
+  EXPECT_NE(std::string::npos, reports.find("VestrelEngineImpl.cpp")) << reports;
+  EXPECT_EQ(ENGINE_SCAN_FINISHED, engine.getState());
+  EXPECT_EQ((std::vector<std::string>{"rangegroup0 ADD_SUBKEY Ranges\\Range1",
+                                      "rangegroup0 ADD_VALUE Ranges\\Range1 :Range=\"10.1.1.1\"",
+                                      "rangegroup0 ADD_VALUE Ranges\\Range1 *=4"}),
+            lines(engine.getSuggestions().registryModifications));
   EXPECT_TRUE(engine.getScanProblems().empty());
 }
 
