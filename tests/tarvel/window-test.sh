@@ -81,27 +81,16 @@ wait_for_page() {
   fail "the page never showed $1"
 }
 
-# The first shown window whose name matches the pattern $1, within ten seconds; empty
-# when none appears.
+# The first shown window that xdotool search finds with the arguments given, within ten
+# seconds; empty when none appears.
 shown_window() {
   local id
   for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    id=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && break
     sleep 0.1
   done
   echo "$id"
-}
-
-# The program's visible window.
-window_id() {
-  local id
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window of the program appeared"
 }
 
 start_app() {
@@ -109,7 +98,8 @@ start_app() {
   "$app" >"$work/app.log" 2>&1 &
   app_pid=$!
   wait_for_page SCAN
-  window=$(window_id)
+  window=$(shown_window --pid "$app_pid")
+  [ -n "$window" ] || fail "no window of the program appeared"
   # No window manager: focus follows the pointer, so it goes where the keys should.
   xdotool mousemove --window "$window" 200 200
   xdotool windowfocus --sync "$window"
@@ -183,7 +173,7 @@ sleep 1
 xdotool key --clearmodifiers alt+space
 sleep 0.5
 xdotool key a
-about=$(shown_window '^About tarvel$')
+about=$(shown_window --name '^About tarvel$')
 [ -n "$about" ] || fail "the window menu's About item opened no About box"
 sleep 0.5
 import -window root "$artefacts/window-about.png"
@@ -234,7 +224,7 @@ cp -r "$(dirname "$app")/system" "$work/copy/"
 rm "$work/copy/system/publickey.dat"
 "$work/copy/$(basename "$app")" >"$work/app.log" 2>&1 &
 app_pid=$!
-box=$(shown_window ' Error$')
+box=$(shown_window --name ' Error$')
 [ -n "$box" ] || fail "no error box appeared for a missing public key"
 [ "$(xdotool getwindowname "$box")" = "Vestrel Derivate Application - Product name not set yet Error" ] ||
   fail "the error box is titled \"$(xdotool getwindowname "$box")\""
