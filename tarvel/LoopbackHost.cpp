@@ -17,6 +17,7 @@
 
 #include "platform/NativePath.h"
 #include "HtmlHostException.h"
+#include "PageScript.h"
 
 namespace tarvel {
 
@@ -28,7 +29,7 @@ constexpr std::chrono::milliseconds PING_INTERVAL{1000};
 constexpr std::size_t SERVER_THREADS = 16;
 
 // The page's half of the host: applies the pushes in order and reports what the user does.
-constexpr const char* PAGE_SCRIPT = R"JS(
+constexpr const char* PAGE_SCRIPT_START = R"JS(
 (function () {
   'use strict';
   var base = location.pathname.replace(/[^\/]*$/, '');
@@ -88,27 +89,10 @@ constexpr const char* PAGE_SCRIPT = R"JS(
     sequence = change.sequence;
   }
 
-  document.addEventListener('click', function (event) {
-    var element = event.target;
-    while (element && !(element.id && clickResults.hasOwnProperty(element.id)))
-      element = element.parentElement;
-    if (element) {
-      if (!clickResults[element.id]) event.preventDefault();
-      send({type: 'click', id: element.id, states: states()});
-      return;
-    }
-    // The page is the dialog: only links that open a window of their own may be followed.
-    var link = event.target.closest ? event.target.closest('a') : null;
-    var target = link ? (link.getAttribute('target') || '').toLowerCase() : '';
-    if (link && (target === '' || target === '_self' || target === '_top' || target === '_parent'))
-      event.preventDefault();
-  }, true);
+)JS";
 
-  document.addEventListener('change', function (event) {
-    var box = event.target;
-    if (box.type === 'checkbox' && box.id)
-      send({type: 'change', id: box.id, checked: box.checked ? '1' : '0'});
-  }, true);
+// After the shared listeners: keys and the event stream.
+constexpr const char* PAGE_SCRIPT_END = R"JS(
 
   document.addEventListener('keydown', function (event) {
     var code = event.keyCode;
@@ -454,7 +438,8 @@ struct LoopbackHost::Server {
       response.set_content(document, "text/html; charset=utf-8");
     });
     http.Get(prefix + "page.js", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(PAGE_SCRIPT, "text/javascript; charset=utf-8");
+      static const std::string script = std::string(PAGE_SCRIPT_START) + PAGE_EVENT_LISTENERS + PAGE_SCRIPT_END;
+      response.set_content(script, "text/javascript; charset=utf-8");
     });
     http.Get(prefix + "events", [this](const httplib::Request&, httplib::Response& response) {
       serveEvents(response);
