@@ -87,8 +87,8 @@ void BM_Download(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
-// A short minimum time: thousands of connections in a row to one loopback server begin
-// to time out (the server, not the client, is the limit there).
+// A short minimum time: after about a thousand connections in a row to one loopback
+// server, downloads begin to time out (not looked into: an update makes three).
 BENCHMARK(BM_Download)->RangeMultiplier(8)->Range(64 * 1024, 16 * 1024 * 1024)->MinTime(0.05)->Unit(benchmark::kMillisecond);
 
 }  // namespace
