@@ -13,6 +13,7 @@ const net = require('net');
 const http = require('http');
 const path = require('path');
 const { spawn } = require('child_process');
+const harness = require('./harness');
 
 const [program] = process.argv.slice(2);
 if (!program) {
@@ -20,11 +21,7 @@ if (!program) {
   process.exit(2);
 }
 
-let failures = 0;
-function check(condition, what) {
-  console.log(`${condition ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!condition) failures++;
-}
+const { check } = harness;
 
 // A raw request, so that any Host and Origin can be sent.
 function request(port, { method = 'GET', pathName, headers = {}, body }) {
@@ -128,10 +125,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  console.log(failures === 0 ? 'PASSED' : `${failures} check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
-}, (error) => {
-  console.log(`FAIL ${error.stack || error}`);
-  process.exit(1);
-});
+harness.runChecks(main);

@@ -11,19 +11,9 @@
 const fs = require('fs');
 const path = require('path');
 
-const SKIP = 77;
-const chromiumPath = '/usr/bin/chromium';
+const harness = require('./harness');
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!fs.existsSync(chromiumPath)) skip(`${chromiumPath} is missing (Debian package chromium)`);
-if (!fs.existsSync(path.join(__dirname, 'node_modules', 'playwright-core'))) {
-  skip('tests/browser/node_modules is missing: run `npm ci` in tests/browser');
-}
-const { chromium } = require('playwright-core');
+const chromium = harness.loadChromium();
 
 // The dialog's shell document, one element per line.
 const shell = [
@@ -128,11 +118,7 @@ async function main() {
   const emptyShell = shell.replace('STYLE', '').replace('BODY', '');
   fs.writeFileSync(path.join(folder, 'shell.html'), emptyShell);
 
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await harness.launchBrowser(chromium);
   let failed = 0;
   try {
     // About the dialog's size: 418 by 271 dialog units of 8-point MS Shell Dlg.

@@ -16,19 +16,9 @@ const os = require('os');
 const path = require('path');
 const { spawn, execFileSync } = require('child_process');
 
-const SKIP = 77;
-const chromiumPath = '/usr/bin/chromium';
+const harness = require('./harness');
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!fs.existsSync(chromiumPath)) skip(`${chromiumPath} is missing (Debian package chromium)`);
-if (!fs.existsSync(path.join(__dirname, 'node_modules', 'playwright-core'))) {
-  skip('tests/browser/node_modules is missing: run `npm ci` in tests/browser');
-}
-const { chromium } = require('playwright-core');
+const chromium = harness.loadChromium();
 
 const [program, vestrelReg, artefacts] = process.argv.slice(2);
 if (!program || !vestrelReg || !artefacts) {
@@ -75,15 +65,7 @@ const DEFINITIONS = `<?xml version="1.0" encoding="UTF-8"?>
 </vestrel-definition>
 `;
 
-let failures = 0;
-function check(condition, what) {
-  if (condition) {
-    console.log(`ok   ${what}`);
-  } else {
-    console.log(`FAIL ${what}`);
-    failures++;
-  }
-}
+const { check } = harness;
 
 function copyProgram(into, plainDefinitions) {
   fs.mkdirSync(into, { recursive: true });
@@ -151,11 +133,7 @@ async function main() {
   reg(env, 'add', TCPIP, '/v', 'DataBasePath', '/t', 'REG_EXPAND_SZ', '/d', etc, '/f');
 
   // launch gives chromium a fresh user data folder of its own.
-  const browser = await chromium.launch({
-    executablePath: chromiumPath,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await harness.launchBrowser(chromium);
   try {
     // The scan and fix run, in plain mode on the small definitions.
     const plain = copyProgram(path.join(temp, 'plain'), DEFINITIONS);
@@ -267,10 +245,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  console.log(failures === 0 ? 'PASSED' : `${failures} check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
-}, (error) => {
-  console.log(`FAIL ${error.stack || error}`);
-  process.exit(1);
-});
+harness.runChecks(main);

@@ -15,19 +15,9 @@ const os = require('os');
 const path = require('path');
 const { spawn, execFileSync } = require('child_process');
 
-const SKIP = 77;
-const chromiumPath = '/usr/bin/chromium';
+const harness = require('./harness');
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(SKIP);
-}
-
-if (!fs.existsSync(chromiumPath)) skip(`${chromiumPath} is missing (Debian package chromium)`);
-if (!fs.existsSync(path.join(__dirname, 'node_modules', 'playwright-core'))) {
-  skip('tests/browser/node_modules is missing: run `npm ci` in tests/browser');
-}
-const { chromium } = require('playwright-core');
+const chromium = harness.loadChromium();
 
 const [program, vestrelDefs, signing, artefacts] = process.argv.slice(2);
 if (!program || !vestrelDefs || !signing || !artefacts) {
@@ -79,15 +69,7 @@ function filler(count) {
   return words.join(' ');
 }
 
-let failures = 0;
-function check(condition, what) {
-  if (condition) {
-    console.log(`ok   ${what}`);
-  } else {
-    console.log(`FAIL ${what}`);
-    failures++;
-  }
-}
+const { check } = harness;
 
 function defs(...args) {
   return execFileSync(vestrelDefs, args, { encoding: 'utf8' });
@@ -166,11 +148,7 @@ async function main() {
     defs('descriptor', path.join(site, 'update.xml'), '2', String(container.length), `${base}definitions.xml.ves`);
     check(container.length > 60000, `the new container takes a while at the throttle (${container.length} bytes)`);
 
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync'],
-    });
+    browser = await harness.launchBrowser(chromium);
     const { child, firstLine } = await start(executable, [], env);
     const page = await browser.newPage({ viewport: { width: 1000, height: 720 } });
     const shot = (name) => page.screenshot({ path: path.join(artefacts, `${name}.png`), fullPage: true });
@@ -217,10 +195,4 @@ async function main() {
   }
 }
 
-main().then(() => {
-  console.log(failures === 0 ? 'PASSED' : `${failures} check(s) failed`);
-  process.exit(failures === 0 ? 0 : 1);
-}, (error) => {
-  console.log(`FAIL ${error.stack || error}`);
-  process.exit(1);
-});
+harness.runChecks(main);
