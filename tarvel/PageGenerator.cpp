@@ -602,6 +602,9 @@ std::string PageGenerator::getStyleSheet() const {
 /* Four equal tabs: 24.81% for engines without the child selector, 25% for the others. */
 #menu ul { width: 100% !important; }
 #menu ul li a { width: 100% !important; }
+/* The engine these pages were drawn for counted borders inside a width; without that the
+   tabs' left borders make the menu a pixel wider than the window. */
+#menu ul li a { box-sizing: border-box; }
 #menu ul li { width: 24.81% !important; }
 #menu ul > li { width: 25% !important; }
 #menu ul li a em { font-style: normal; font-weight: normal; text-decoration: underline; }

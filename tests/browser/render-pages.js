@@ -77,6 +77,9 @@ async function checkPage(page, entry, text) {
       // Four equal tabs across the window.
       tabWidths: Array.from(document.querySelectorAll('#menu li'),
         (li) => li.getBoundingClientRect().width / li.parentElement.getBoundingClientRect().width),
+      // The menu must fit the window: a wider one gives every page a horizontal scroll bar.
+      menuOverflow: Math.max(0, ...Array.from(document.querySelectorAll('#menu li a'),
+        (a) => a.getBoundingClientRect().right)) - document.documentElement.clientWidth,
     };
   }, { ...entry, styles: expectedStyles.map(([selector, property]) => [selector, property]) });
 
@@ -108,6 +111,7 @@ async function checkPage(page, entry, text) {
   if (built.tabWidths.length !== 4 || built.tabWidths.some((w) => Math.abs(w - 0.25) > 0.005)) {
     failures.push(`tab widths ${built.tabWidths.join(', ')}`);
   }
+  if (built.menuOverflow > 0.5) failures.push(`menu ${built.menuOverflow}px wider than the window`);
   return failures;
 }
 

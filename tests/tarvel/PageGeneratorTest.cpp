@@ -581,7 +581,7 @@ TEST(StyleSheet, HoldsEveryRuleInOrder) {
   const char* selectors[] = {
       "body {", "#bodywrapper {", "#menu {", "#menu ul {", "#menu ul li {", "#menu ul li a {",
       "#menu ul li a.selected {", "#menu ul li a.notselected {", "#menu ul li a.disabled {",
-      "#menu ul li#one a {", "#menu ul {", "#menu ul li a {", "#menu ul li {", "#menu ul > li {",
+      "#menu ul li#one a {", "#menu ul {", "#menu ul li a {", "#menu ul li a {", "#menu ul li {", "#menu ul > li {",
       "#menu ul li a em {", "#menu ul li a:hover {", "#menu a:active {", "#bannerimage {",
       "#content {", ".resulttable {", ".resulttable thead tr th {",
       ".resulttable thead tr th.switch-view {", ".resulttable tbody tr td {",
