@@ -4,8 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/release -j "$(nproc)"
-app=build/release/tarvel/tarvel
-if [ -x "$app" ]; then
-  exec "$app" "$@"
-fi
-echo "Built the library, its tools and tests; the application itself is not there yet."
+exec build/release/tarvel/tarvel "$@"
