@@ -48,6 +48,22 @@ TEST_F(ExpandEnvironment, ReplacesKnownNamesAndKeepsTheRest) {
   }
 }
 
+TEST(ExpandEnvironmentDefaults, SystemRootAndWindirNameTheWindowsDirectory) {
+  ::unsetenv("SystemRoot");
+  ::unsetenv("windir");
+  char buffer[64];
+  for (const char* source : {"%SystemRoot%", "%SYSTEMROOT%", "%windir%", "%WinDir%"}) {
+    SCOPED_TRACE(source);
+    EXPECT_EQ(11u, ExpandEnvironmentStringsA(source, buffer, sizeof buffer));
+    EXPECT_STREQ("C:\\Windows", buffer);
+  }
+  // The environment wins when it sets them.
+  ::setenv("windir", "D:\\WINNT", 1);
+  EXPECT_EQ(9u, ExpandEnvironmentStringsA("%windir%", buffer, sizeof buffer));
+  EXPECT_STREQ("D:\\WINNT", buffer);
+  ::unsetenv("windir");
+}
+
 TEST_F(ExpandEnvironment, TooSmallBufferGetsTheSizeAndNoWrite) {
   char buffer[8];
   std::memset(buffer, 0xbd, sizeof buffer);

@@ -34,6 +34,26 @@ TEST(NativePath, BackslashesAndLetterCase) {
             nativePath(dir.path().string() + "\\SYSTEM\\SUB\\definitions.xml"));
 }
 
+TEST(NativePath, WindowsLocationsLeadToLinuxOnes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"C:\\Windows\\System32\\drivers\\etc", "/etc"},
+      {"c:\\WINDOWS\\system32\\DRIVERS\\ETC\\", "/etc/"},
+      {"C:/Windows/System32/drivers/etc", "/etc"},
+      // Only whole components match.
+      {"C:\\Windows\\System32\\drivers\\etcetera", "C:/Windows/System32/drivers/etcetera"},
+      {"D:\\Windows\\System32\\drivers\\etc", "D:/Windows/System32/drivers/etc"},
+      {"x\\C:\\Windows\\System32\\drivers\\etc", "x/C:/Windows/System32/drivers/etc"},
+  };
+  for (const auto& [windows, native] : cases) {
+    SCOPED_TRACE(windows);
+    EXPECT_EQ(native, nativePath(windows));
+  }
+  // Below the location the usual letter-case matching goes on.
+  if (std::filesystem::exists("/etc/hosts") && !std::filesystem::exists("/etc/HOSTS")) {
+    EXPECT_EQ("/etc/hosts", nativePath("C:\\WINDOWS\\System32\\DRIVERS\\ETC\\HOSTS"));
+  }
+}
+
 TEST(NativePath, AnExactMatchWinsOverOtherCases) {
   TempDirectory dir;
   testing_support::writeFile("hosts", "lower");

@@ -84,9 +84,12 @@ TEST(RegistryStore, NewStoreHoldsTheKeysOfAUserProfile) {
                                             reinterpret_cast<LPBYTE>(path), &size));
   RegCloseKey(tcpip);
   EXPECT_EQ(REG_EXPAND_SZ, type);
-  EXPECT_STREQ("/etc", path);
+  // A Windows machine's value, which leads to the system's hosts file.
+  EXPECT_STREQ("%SystemRoot%\\System32\\drivers\\etc", path);
+  char expanded[64];
+  ASSERT_NE(0u, ExpandEnvironmentStringsA(path, expanded, sizeof expanded));
   if (std::filesystem::exists("/etc/hosts")) {
-    EXPECT_EQ("/etc/hosts", platform::nativePath(std::string(path) + "\\HOSTS"));
+    EXPECT_EQ("/etc/hosts", platform::nativePath(std::string(expanded) + "\\HOSTS"));
   }
 }
 

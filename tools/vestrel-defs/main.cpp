@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "io/file/FileHelper.h"
 #include "io/file/TestStreamImpl.h"
 #include "platform/NativePath.h"
+#include "UpdateServer.h"
 
 namespace {
 
@@ -56,6 +58,18 @@ Commands:
       Write an update descriptor: update counter COUNTER, one definitions item of SIZE
       bytes with one mirror URL each (each ending in ".xml.ves"; the signature is expected
       at the same URL with "-sig.xml" in place of ".xml.ves").
+  serve FOLDER [--address A] [--port N] [OPTIONS]
+      Serve the files of FOLDER (descriptor, containers, signatures) over HTTP at
+      address A (default 127.0.0.1) and port N (default: a free one) until ended. Prints
+      "Serving FOLDER at URL" first, then "GET TARGET STATUS USER-AGENT" per request.
+      Missing files get a 404 error page. To test clients, the answers can misbehave:
+        --throttle B      send the body at B bytes per second
+        --error-page S    answer with an error page of status S (400 to 599)
+        --close-after B   close the connection after B bytes of the body
+        --stall-after B   stop sending after B bytes, keeping the connection open
+        --endless         send a body that never ends
+        --redirect URL    answer with a redirect to URL
+        --only NAME       misbehave for files named NAME only (repeatable)
 
 DEFINITIONS may be plain XML or a container: a file that unpacks as a container is one;
 any other file must be XML, its first character '<' after an optional UTF-8 byte order
@@ -168,11 +182,21 @@ std::string xmlEscaped(std::string_view text) {
 // values of the options the command knows.
 struct Arguments {
   std::vector<std::string> positional;
-  std::optional<std::string> bits;
-  std::optional<std::string> uri;
+  // Each option given, with its values in order (none for a flag).
+  std::map<std::string, std::vector<std::string>> options;
+
+  // The option's last value, if it was given.
+  std::optional<std::string> value(const std::string& option) const {
+    const auto found = options.find(option);
+    if (found == options.end() || found->second.empty()) return std::nullopt;
+    return found->second.back();
+  }
+  bool has(const std::string& option) const { return options.count(option) != 0; }
 };
 
-Arguments parseArguments(const std::vector<std::string>& words, const std::vector<std::string>& options) {
+// options take a value each; flags none.
+Arguments parseArguments(const std::vector<std::string>& words, const std::vector<std::string>& options,
+                         const std::vector<std::string>& flags) {
   Arguments arguments;
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
@@ -180,19 +204,24 @@ Arguments parseArguments(const std::vector<std::string>& words, const std::vecto
       arguments.positional.push_back(word);
       continue;
     }
+    if (std::find(flags.begin(), flags.end(), word) != flags.end()) {
+      arguments.options[word];
+      continue;
+    }
     if (std::find(options.begin(), options.end(), word) == options.end()) {
       throw ToolError{"unknown option " + word + " (see --help)"};
     }
     if (i + 1 == words.size()) throw ToolError{"option " + word + " needs a value"};
-    (word == "--bits" ? arguments.bits : arguments.uri) = words[++i];
+    arguments.options[word].push_back(words[++i]);
   }
   return arguments;
 }
 
 int keygen(const Arguments& arguments) {
   const std::string& privatePath = arguments.positional[0];
+  const std::optional<std::string> bitsOption = arguments.value("--bits");
   const std::uint32_t bits =
-      arguments.bits ? number(*arguments.bits, "--bits", encryption::pki::RsaKeyPair::minimumBits,
+      bitsOption ? number(*bitsOption, "--bits", encryption::pki::RsaKeyPair::minimumBits,
                               encryption::pki::RsaKeyPair::maximumBits)
                      : encryption::pki::RsaKeyPair::defaultBits;
   if (io::file::FileHelper::fileExists(privatePath)) {
@@ -246,7 +275,7 @@ int sign(const Arguments& arguments) {
   const std::vector<char> xml = definitionsXml(definitionsPath);
   const auto key = privateKey(arguments.positional[1]);
   const std::string uri =
-      arguments.uri.value_or(std::filesystem::path(definitionsPath).filename().string());
+      arguments.value("--uri").value_or(std::filesystem::path(definitionsPath).filename().string());
   std::string text;
   try {
     const auto signature = encryption::pki::MsCreateSignature().sign(key, xml);
@@ -311,12 +340,36 @@ int descriptor(const Arguments& arguments) {
   return exitSuccess;
 }
 
+int serve(const Arguments& arguments) {
+  vestrel_defs::ServeOptions options;
+  options.folder = arguments.positional[0];
+  std::error_code ec;
+  if (!std::filesystem::is_directory(platform::nativePath(options.folder), ec)) {
+    throw ToolError{options.folder + " is not a folder"};
+  }
+  options.address = arguments.value("--address").value_or(options.address);
+  if (const auto port = arguments.value("--port")) options.port = static_cast<int>(number(*port, "--port", 0, 65535));
+  if (arguments.has("--only")) options.affected = arguments.options.at("--only");
+  if (const auto throttle = arguments.value("--throttle")) {
+    options.throttle = number(*throttle, "--throttle", 1, 1000000000);
+  }
+  if (const auto status = arguments.value("--error-page")) {
+    options.errorStatus = static_cast<int>(number(*status, "--error-page", 400, 599));
+  }
+  if (const auto bytes = arguments.value("--close-after")) options.closeAfter = number(*bytes, "--close-after", 0, 4294967295u);
+  if (const auto bytes = arguments.value("--stall-after")) options.stallAfter = number(*bytes, "--stall-after", 0, 4294967295u);
+  options.endless = arguments.has("--endless");
+  options.redirect = arguments.value("--redirect").value_or("");
+  return vestrel_defs::serve(options);
+}
+
 struct Command {
   std::string_view name;
   std::size_t arguments;  // positional ones
   bool moreAllowed;       // further positional arguments (descriptor's URLs)
   std::vector<std::string> options;
   std::function<int(const Arguments&)> run;
+  std::vector<std::string> flags = {};
 };
 
 const std::vector<Command>& commands() {
@@ -328,6 +381,10 @@ const std::vector<Command>& commands() {
       {"sign", 3, false, {"--uri"}, sign},
       {"verify", 3, false, {}, verify},
       {"descriptor", 4, true, {}, descriptor},
+      {"serve", 1, false,
+       {"--address", "--port", "--only", "--throttle", "--error-page", "--close-after", "--stall-after",
+        "--redirect"},
+       serve, {"--endless"}},
   };
   return all;
 }
@@ -343,7 +400,7 @@ int run(const std::vector<std::string>& words) {
   for (const Command& command : commands()) {
     if (command.name != words[0]) continue;
     const Arguments arguments =
-        parseArguments({words.begin() + 1, words.end()}, command.options);
+        parseArguments({words.begin() + 1, words.end()}, command.options, command.flags);
     const std::size_t count = arguments.positional.size();
     if (count < command.arguments || (count > command.arguments && !command.moreAllowed)) {
       throw ToolError{std::string(command.name) + " takes " + std::to_string(command.arguments) +

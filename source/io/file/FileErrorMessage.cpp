@@ -35,4 +35,10 @@ std::string fileTooBigLine(std::size_t size) {
          " bytes.";
 }
 
+std::string dataTooBigLine(std::size_t size) {
+  return "Could not save the file because the data size was too big. The data size is " +
+         std::to_string(size) + ". The data cannot be bigger than " + std::to_string(maxFileSize) +
+         " bytes.";
+}
+
 }  // namespace io::file

@@ -18,5 +18,7 @@ std::string fileErrorMessage(const std::string& firstLine, const std::string& fi
 std::string readPastEndLine(std::size_t requested, std::int64_t size);
 // The first line for a file larger than maxFileSize.
 std::string fileTooBigLine(std::size_t size);
+// The first line for data larger than maxFileSize, refused by a save.
+std::string dataTooBigLine(std::size_t size);
 
 }  // namespace io::file

@@ -15,9 +15,15 @@ class FileHelper {
   // Throws CouldNotLoadFileException.
   static std::string loadFile(const std::string& fileName, std::size_t bytesToRead = 0);
 
-  // Writes data as the file in binary mode with mode's bits added. Without
-  // std::ios::app the file is replaced whole or not at all: the data goes to a temporary
-  // file beside it that is renamed over it once written. Throws CouldNotSaveFileException.
+  // Writes data as the file in binary mode with mode's bits added. Refuses, as an open
+  // would, a file this process may not write. Without std::ios::app the file is replaced
+  // whole or not at all: the data goes to a temporary file beside it, given the old file's
+  // owner, group and mode, and renamed over it once written. Where a rename would change
+  // the file itself (it has several names, its owner cannot be kept, or it cannot be
+  // replaced, as a bind-mounted file cannot) the data is written in place instead, with a
+  // copy of the old content kept beside it until the new content is on disk; a failed
+  // write puts the old content back, or names the copy in the message. Throws
+  // CouldNotSaveFileException.
   static void saveFile(const std::string& fileName, const std::string& data,
                        std::ios_base::openmode mode);
 

@@ -29,11 +29,38 @@ std::string findIgnoringCase(const std::filesystem::path& dir, const std::string
   return best;
 }
 
+// Windows locations that lead to Linux ones. A row matches a path that starts with its
+// Windows location, in any letter case, followed by a separator or by the path's end.
+struct Location {
+  const char* windows;  // written with '/'
+  const char* native;
+};
+constexpr Location locations[] = {
+    // The HOSTS file's folder: what "DataBasePath" holds on a Windows machine
+    // (%SystemRoot%\System32\drivers\etc) and the default, the system directory
+    // followed by \DRIVERS\ETC.
+    {"C:/Windows/System32/drivers/etc", "/etc"},
+};
+
+// slashed with a known Windows location at its start replaced by the Linux one.
+std::string mapLocation(const std::string& slashed) {
+  for (const Location& location : locations) {
+    const std::string windows = location.windows;
+    if (slashed.size() >= windows.size() &&
+        equalsIgnoreCase(slashed.substr(0, windows.size()), windows) &&
+        (slashed.size() == windows.size() || slashed[windows.size()] == '/')) {
+      return location.native + slashed.substr(windows.size());
+    }
+  }
+  return slashed;
+}
+
 }  // namespace
 
 std::string nativePath(const std::string& path) {
   std::string slashed = path;
   std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  slashed = mapLocation(slashed);
 
   std::filesystem::path result;
   bool missing = false;  // below a missing directory nothing can match

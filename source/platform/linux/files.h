@@ -3,6 +3,8 @@
 
 #include "platform/linux/types.h"
 
+using HMODULE = void*;
+
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 
@@ -21,3 +23,6 @@ BOOL DeleteFileA(LPCSTR lpFileName);
 // With MOVEFILE_WRITE_THROUGH the source's data is on disk before the rename, and the
 // rename itself before the call returns.
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// hModule must be null (the program itself): its full path. A buffer too small gets the
+// path cut to nSize - 1 characters, returns nSize and sets ERROR_INSUFFICIENT_BUFFER.
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);

@@ -20,6 +20,9 @@ TEST(ExpandEnvironmentStrings, ReplacesReferencesAndLeavesShortTextsAlone) {
   EXPECT_EQ("C:\\WINDOWS\\System32\\drivers\\etc",
             expandEnvironmentStrings("%SystemRoot%\\System32\\drivers\\etc"));
   ::unsetenv("SystemRoot");
+  // Every Windows process has SystemRoot, so it names the Windows directory without one.
+  EXPECT_EQ("C:\\Windows\\System32\\drivers\\etc",
+            expandEnvironmentStrings("%SystemRoot%\\System32\\drivers\\etc"));
   EXPECT_EQ("%", expandEnvironmentStrings("%"));
   EXPECT_EQ("", expandEnvironmentStrings(""));
   EXPECT_EQ("no references", expandEnvironmentStrings("no references"));

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/linux/registry.h"
+#include "platform/linux/system.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // The variable's value; Windows names compare case-insensitively, so an exact match
-// is preferred and any other spelling accepted.
+// is preferred and any other spelling accepted. Every Windows process has SystemRoot and
+// windir, so they name the Windows directory unless the environment says otherwise.
 const char* lookUp(const std::string& name) {
   if (const char* exact = std::getenv(name.c_str())) return exact;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
@@ -31,6 +33,9 @@ const char* lookUp(const std::string& name) {
     if (equals != std::string_view::npos && equalsIgnoringCase(text.substr(0, equals), name)) {
       return *entry + equals + 1;
     }
+  }
+  if (equalsIgnoringCase(name, "SystemRoot") || equalsIgnoringCase(name, "windir")) {
+    return platform::windowsDirectory;
   }
   return nullptr;
 }

@@ -209,9 +209,11 @@ void RegistryStore::addDefaultKeys() {
   createPath(zoneMap, {"Ranges"});
   const KeyId tcpip =
       createPath(rootKeyId(2), {"SYSTEM", "CurrentControlSet", "Services", "Tcpip", "Parameters"});
-  // The HOSTS file lies in /etc; the path mapping finds "hosts" for "HOSTS".
-  const char etc[] = "/etc";
-  writeValue(tcpip, "DataBasePath", REG_EXPAND_SZ, std::string_view(etc, sizeof etc));
+  // A Windows machine's value, so that the store exports as one; the path mapping leads
+  // it to /etc, where it finds "hosts" for "HOSTS".
+  const char hostsFolder[] = "%SystemRoot%\\System32\\drivers\\etc";
+  writeValue(tcpip, "DataBasePath", REG_EXPAND_SZ,
+             std::string_view(hostsFolder, sizeof hostsFolder));
   setCounter("next_key", _nextKeyId);
   setCounter("next_sequence", _nextSequence);
   execute(_db.get(), ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());

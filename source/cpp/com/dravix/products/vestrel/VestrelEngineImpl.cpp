@@ -3,7 +3,10 @@
 
 #include <utility>
 
+#include "cpp/com/dravix/products/vestrel/DefinitionLimits.h"
 #include "cpp/com/dravix/products/vestrel/DefinitionsReader.h"
+#include "cpp/com/dravix/products/vestrel/FixRun.h"
+#include "cpp/com/dravix/products/vestrel/HostsBlockScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedDomainsScan.h"
 #include "cpp/com/dravix/products/vestrel/RestrictedRangesScan.h"
 #include "cpp/com/dravix/products/vestrel/VestrelEngineExceptions.h"
@@ -17,9 +20,6 @@
 
 namespace com::dravix::products::vestrel {
 namespace {
-
-// Largest definitions document the uncompressor may produce.
-constexpr std::uint32_t MAXIMUM_DEFINITIONS_SIZE = 512000000;
 
 std::string uncompressed(const compression::UncompressionStream& uncompressor, const std::string& data) {
   std::vector<char> output;
@@ -38,7 +38,8 @@ VestrelEngineImpl::VestrelEngineImpl(
     std::unique_ptr<compression::UncompressionStream> uncompressor,
     std::unique_ptr<encryption::pki::SignatureText> signatureText,
     std::unique_ptr<encryption::pki::SignatureCheck> signatureCheck)
-    : _uncompressor(std::move(uncompressor)),
+    : _hostsFile(std::make_unique<windows::file::HostsFile>()),
+      _uncompressor(std::move(uncompressor)),
       _registryFactory(registryFactory),
       _internetSessionFactory(internetSessionFactory),
       _publicKey(publicKey),
@@ -61,6 +62,8 @@ VestrelEngineImpl::~VestrelEngineImpl() {
   }
   _updateProcedure->removeListener(this);
 }
+
+windows::file::HostsFile& VestrelEngineImpl::getHostsFile() { return *_hostsFile; }
 
 void VestrelEngineImpl::removeListener(EngineListener* listener) {
   if (_thread && !_thread->isCurrentThread()) _thread->join();
@@ -275,7 +278,10 @@ void VestrelEngineImpl::scanRestrictedRanges() {
   }
 }
 
-void VestrelEngineImpl::scanHostsBlock() {}
+void VestrelEngineImpl::scanHostsBlock() {
+  _scanHostsBlock(getDefinitions()->hostDefinitions, *_hostsFile, *_fileLoader, *_fileExistsChecker,
+                  *_registryFactory, _suggestions.hostsModifications, _scanProblems);
+}
 
 void VestrelEngineImpl::_fix() {
   try {
@@ -284,6 +290,16 @@ void VestrelEngineImpl::_fix() {
     _registryChanges.clear();
     _hostsChanges.clear();
     _fixProblems.clear();
+    const FixContext context{_registryFactory,
+                             _hostsFile->getEntries(),
+                             [this](const std::vector<windows::file::HostsEntry>& entries) {
+                               _hostsFile->save(entries, *_fileSaver, *_registryFactory);
+                             },
+                             *_fileSaver,
+                             *_directoryCreator,
+                             {getProductName(), getProductVersion(), getProductUrl(), getTroubleshootUrl()}};
+    FixResults results{_registryChanges, _hostsChanges, _fixProblems, _logFilePath};
+    runFix(_suggestions, context, results);
     setState(ENGINE_FIX_FINISHED);
   } catch (...) {
     failRun("VestrelEngineImpl::_fix()", ENGINE_FIX_ERROR, true);
@@ -311,8 +327,14 @@ void VestrelEngineImpl::_update() {
   } catch (const VestrelUpdateException& e) {
     _errorMessage = e.getMessage();
     setState(ENGINE_UPDATE_ERROR);
+  } catch (const exceptions::Exception& e) {
+    // Unlike the scan, the update names every other library exception, a registry one
+    // too, "Exception".
+    handleException("VestrelEngineImpl::_update()", &e, "Exception");
+    setState(ENGINE_UPDATE_ERROR);
   } catch (...) {
-    failRun("VestrelEngineImpl::_update()", ENGINE_UPDATE_ERROR, false);
+    handleException("VestrelEngineImpl::_update()", nullptr, "");
+    setState(ENGINE_UPDATE_ERROR);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "io/file/FileOperations.h"
 #include "platform/thread/ThreadImpl.h"
 #include "windows/file/DirectoryCreator.h"
+#include "windows/file/HostsFile.h"
 
 namespace windows::registry {
 class RegistryFactory;
@@ -96,6 +97,10 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   // their entries from it; from any thread.
   std::shared_ptr<const Definitions> getDefinitions() const;
 
+  // The HOSTS file as the last scan loaded it; the fix saves an edited copy of its
+  // entries through it. Worker thread, or any thread while no run is active.
+  windows::file::HostsFile& getHostsFile();
+
   // The worker thread's body: runJob.
   void run() override;
   // Progress of the update procedure, on the worker: one more change for the listeners.
@@ -123,10 +128,11 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   // run's error state.
   void failRun(const std::string& functionName, EngineState errorState, bool ioExceptionFamily);
 
+  std::unique_ptr<windows::file::HostsFile> _hostsFile;
   std::unique_ptr<compression::UncompressionStream> _uncompressor;
   std::string _errorMessage;
   // The zone-map scans and the fix reach the registry through it.
-  [[maybe_unused]] windows::registry::RegistryFactory* _registryFactory;
+  windows::registry::RegistryFactory* _registryFactory;
   std::atomic<EngineState> _state{ENGINE_READY};
   EngineState _job = ENGINE_READY;
   Suggestions _suggestions;
@@ -134,12 +140,12 @@ class VestrelEngineImpl : public VestrelEngine, public Runnable, public EngineLi
   const std::string* _publicKey;
   const io::file::FileLoader* _fileLoader;
   const io::file::FileSaver* _fileSaver;
-  [[maybe_unused]] const io::file::FileExistsChecker* _fileExistsChecker;
+  const io::file::FileExistsChecker* _fileExistsChecker;
   std::unique_ptr<platform::thread::ThreadImpl> _thread;
   VestrelUpdate* _updateProcedure;
   bool _plainMode;
   // The fix makes its log folder with it.
-  [[maybe_unused]] const windows::file::DirectoryCreator* _directoryCreator;
+  const windows::file::DirectoryCreator* _directoryCreator;
   std::atomic<std::uint32_t> _changeCounter{0};
   std::string _logFilePath;
   std::vector<std::string> _registryChanges;

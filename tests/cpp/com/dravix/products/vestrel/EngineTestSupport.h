@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -247,6 +248,8 @@ class EngineFixture : public testing::Test {
   void build(bool plainMode, std::unique_ptr<compression::UncompressionStream> uncompressing,
              std::unique_ptr<encryption::pki::SignatureText> signatureText,
              std::unique_ptr<encryption::pki::SignatureCheck> checking) {
+    // A fix run's log folder goes into the test's directory, not the user's documents.
+    ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
     engine = std::make_unique<VestrelEngineImpl>(nullptr, &update, nullptr, &loader, &saver, &existsChecker,
                                                  plainMode, &publicKey, &directoryCreator,
                                                  std::move(uncompressing), std::move(signatureText),

@@ -1,0 +1,61 @@
+// The one place that decides how the dialog and its message boxes are shown.
+#include "BackEndChoice.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "HtmlHostException.h"
+#include "LoopbackHost.h"
+
+namespace tarvel {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool haveDisplay() { return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty(); }
+
+void announce(const std::string& url) {
+  // One line, flushed before the page can be asked for, so that scripts can wait for it.
+  std::string line = url + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+// Starts the browser in the background; the address holds only [0-9a-f:/.], so it needs
+// no quoting beyond the single quotes.
+void openBrowser(const std::string& url) {
+  std::string browser = environment("BROWSER");
+  browser = browser.substr(0, browser.find(':'));
+  if (browser.empty()) browser = "xdg-open";
+  const std::string command = browser + " '" + url + "' </dev/null >/dev/null 2>&1 &";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "Could not start a browser; open the address above yourself.\n");
+  }
+}
+
+}  // namespace
+
+BackEnd chooseBackEnd() {
+  const std::string wanted = environment("VESTREL_UI");
+  if (wanted == "browser") return BackEnd::BROWSER;
+  if (wanted == "window")
+    throw HtmlHostException("VESTREL_UI asks for the window interface, which this build of the program lacks.");
+  if (!wanted.empty())
+    throw HtmlHostException("VESTREL_UI must be \"browser\" or \"window\", not \"" + wanted + "\".");
+  return BackEnd::BROWSER;
+}
+
+std::unique_ptr<MessageBoxes> createMessageBoxes(BackEnd) { return std::make_unique<StandardErrorMessageBoxes>(); }
+
+std::unique_ptr<HtmlHost> createHtmlHost(BackEnd) {
+  LoopbackOptions options;
+  options.announce = announce;
+  if (haveDisplay()) options.openBrowser = openBrowser;
+  return std::make_unique<LoopbackHost>(options);
+}
+
+}  // namespace tarvel
