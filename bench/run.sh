@@ -15,7 +15,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BENC
 cmake --build "$build" -j "$(nproc)"
 mkdir -p "$results"
 
-for binary in "$build"/bench/*/*_benchmark; do
+# Every executable of the bench folders but the end-to-end driver.
+for binary in $(find "$build/bench" -mindepth 2 -maxdepth 2 -type f -executable ! -name e2e_driver | sort); do
   name=$(basename "$binary")
   echo "== $name"
   "$binary" --benchmark_out="$results/$name.json" --benchmark_out_format=json

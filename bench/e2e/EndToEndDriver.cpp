@@ -53,14 +53,15 @@ double timed(const std::function<void()>& work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Waits for the engine to reach one of the states that end a run.
+// Waits for the engine to reach one of the states that end a run, other than the state
+// the run started from (the worker may not have left it yet).
 class StateWaiter : public EngineListener {
  public:
   void engineChanged(Observable&) override { _changed.notify_all(); }
-  EngineState waitFor(VestrelEngine& engine, const std::set<EngineState>& ends) {
+  EngineState waitFor(VestrelEngine& engine, EngineState before, const std::set<EngineState>& ends) {
     std::unique_lock lock(_mutex);
     EngineState state = engine.getState();
-    while (ends.count(state) == 0) {
+    while (state == before || ends.count(state) == 0) {
       _changed.wait_for(lock, std::chrono::milliseconds(5));
       state = engine.getState();
     }
@@ -94,9 +95,10 @@ struct Program {
     engine->loadDefinitions(definitionsStream, signatureStream, permanentStream);
   }
   void run(void (VestrelEngine::*start)(), EngineState success) {
+    const EngineState before = engine->getState();
     (engine.get()->*start)();
     const EngineState end = waiter.waitFor(
-        *engine, {ENGINE_SCAN_FINISHED, ENGINE_SCAN_ERROR, ENGINE_FIX_FINISHED, ENGINE_FIX_ERROR,
+        *engine, before, {ENGINE_SCAN_FINISHED, ENGINE_SCAN_ERROR, ENGINE_FIX_FINISHED, ENGINE_FIX_ERROR,
                   ENGINE_UPDATE_FINISHED_UPDATED, ENGINE_UPDATE_NOT_NECESSARY, ENGINE_UPDATE_ERROR,
                   ENGINE_UPDATE_CANCELLED});
     if (end != success) {
@@ -169,27 +171,28 @@ void run(const std::string& folder) {
            program.load(".\\system\\definitions.xml.ves", ".\\system\\definitions-sig.xml",
                         ".\\system\\permanent-definitions.xml.ves");
          }));
-  report("scan", timed([&] { program.run(&VestrelEngine::startScan, ENGINE_SCAN_FINISHED); }),
+  // Each figure is taken before the report line is built: argument order is unspecified.
+  const double scanSeconds = timed([&] { program.run(&VestrelEngine::startScan, ENGINE_SCAN_FINISHED); });
+  report("scan", scanSeconds,
          "\"suggestions\": " + std::to_string(program.selectAll()) +
              ", \"problems\": " + std::to_string(program.engine->getScanProblems().size()));
   tarvel::PageGenerator pages;
   std::size_t pageSize = 0;
   VestrelEngine& engine = *program.engine;
   const std::vector<std::string> none;
-  report("page", timed([&] {
-           pageSize = pages.renderPage(tarvel::HOME_TAB, engine.getState(), engine.getProductName(),
-                                       engine.getSuggestions(), engine.getProductUrl(), "banner.gif",
-                                       "newwindow.gif", 100, "", engine.getProductVersion(), "1.0",
-                                       engine.getPublisher(), engine.getAuthor(),
-                                       static_cast<std::uint32_t>(engine.getDefinitionVersion()),
-                                       engine.getIntroduction(), engine.getScanFinishedMessage(), "",
-                                       engine.getManualUpdateUrl(), engine.getTroubleshootUrl(), true, true, none,
-                                       engine.getScanProblems())
-                           .size();
-         }),
-         "\"page_bytes\": " + std::to_string(pageSize));
-  report("fix", timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); }),
-         "\"problems\": " + std::to_string(program.engine->getFixProblems().size()));
+  const double pageSeconds = timed([&] {
+    pageSize = pages
+                   .renderPage(tarvel::HOME_TAB, engine.getState(), engine.getProductName(), engine.getSuggestions(),
+                               engine.getProductUrl(), "banner.gif", "newwindow.gif", 100, "",
+                               engine.getProductVersion(), "1.0", engine.getPublisher(), engine.getAuthor(),
+                               static_cast<std::uint32_t>(engine.getDefinitionVersion()), engine.getIntroduction(),
+                               engine.getScanFinishedMessage(), "", engine.getManualUpdateUrl(),
+                               engine.getTroubleshootUrl(), true, true, none, engine.getScanProblems())
+                   .size();
+  });
+  report("page", pageSeconds, "\"page_bytes\": " + std::to_string(pageSize));
+  const double fixSeconds = timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); });
+  report("fix", fixSeconds, "\"problems\": " + std::to_string(program.engine->getFixProblems().size()));
 }
 
 // update FOLDER: from FOLDER, loads the installed definitions and updates them from the
@@ -199,7 +202,8 @@ void update(const std::string& folder) {
   Program program(false);
   program.load(".\\system\\definitions.xml.ves", ".\\system\\definitions-sig.xml",
                ".\\system\\permanent-definitions.xml.ves");
-  report("update", timed([&] { program.run(&VestrelEngine::startUpdate, ENGINE_UPDATE_FINISHED_UPDATED); }),
+  const double seconds = timed([&] { program.run(&VestrelEngine::startUpdate, ENGINE_UPDATE_FINISHED_UPDATED); });
+  report("update", seconds,
          "\"definition_version\": " + std::to_string(program.engine->getDefinitionVersion()));
 }
 
