@@ -102,17 +102,26 @@ def run(command, **options):
 
 
 def best(function, repeat=3):
-    """The shortest of repeat timings of function(), in seconds."""
-    times = []
+    """The shortest of repeat runs of function(): (wall seconds, CPU seconds of this process)."""
+    runs = []
+    for _ in range(repeat):
+        wall_start, cpu_start = time.perf_counter(), time.process_time()
+        function()
+        runs.append((time.perf_counter() - wall_start, time.process_time() - cpu_start))
+    return min(runs)
+
+
+def process(command, repeat=3):
+    """The shortest of repeat runs of a command: (wall seconds, its user and system seconds)."""
+    runs = []
     for _ in range(repeat):
         start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
-def wall(command, repeat=3):
-    return best(lambda: run(command), repeat)
+        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            raise RuntimeError(f"{' '.join(command)} failed")
+        runs.append((time.perf_counter() - start, usage.ru_utime + usage.ru_stime))
+    return min(runs)
 
 
 class Tools:
@@ -177,16 +186,13 @@ def measure_size(tools, work, key, size, names, addresses):
         xml_bytes = handle.read()
     with open(os.path.join(folder, "system/definitions.xml.ves"), "rb") as handle:
         container = handle.read()
-    parse = min(float(re.search(r"Parsing took (\d+(?:\.\d+)?) ms", run(["xmllint", "--noout", "--timing", plain]).stderr)
-                      .group(1)) for _ in range(3)) / 1000
     figures["baseline"] = {
         "xml_bytes": len(xml_bytes),
         "container_bytes": len(container),
-        "xmllint_parse": parse,
-        "xmllint_process": wall(["xmllint", "--noout", plain]),
+        "xmllint_parse": process(["xmllint", "--noout", plain]),
         "zlib_inflate": best(lambda: zlib.decompress(container[4:])),
         "sha1": best(lambda: hashlib.sha1(xml_bytes).digest()),
-        "openssl_sha1_process": wall(["openssl", "sha1", plain]),
+        "openssl_sha1": process(["openssl", "sha1", plain]),
         "hosts_split": best(lambda: open(os.path.join(folder, "machine/hosts"), "rb").read().split(b"\r\n")),
     }
     return figures
@@ -261,30 +267,40 @@ def mib(kilobytes):
     return f"{kilobytes / 1024:.0f} MiB"
 
 
+def stage(figure):
+    return f"{ms(figure['seconds'])} ({ms(figure['cpu_seconds'])} CPU)"
+
+
+def baseline_sum(figure):
+    parts = [figure["baseline"][name] for name in ("xmllint_parse", "zlib_inflate", "sha1")]
+    return sum(p[0] for p in parts), sum(p[1] for p in parts)
+
+
 def table(figures, sizes):
-    lines = ["| stage | " + " | ".join(f"{s:,}" for s in sizes) + " |",
-             "|---|" + "---|" * len(sizes)]
+    """Rows of figures, one column per size; times are wall clock with CPU time beside."""
+    lines = ["| | " + " | ".join(f"{s:,} definitions" for s in sizes) + " |", "|---|" + "---|" * len(sizes)]
 
     def row(label, cell):
         lines.append(f"| {label} | " + " | ".join(cell(figures[str(s)]) for s in sizes) + " |")
 
     row("uncompressed XML / container", lambda f: f"{f['baseline']['xml_bytes'] / 1e6:.1f} MB / "
-        f"{f['baseline']['container_bytes'] / 1e6:.1f} MB")
-    row("machine: zone-map keys seeded, HOSTS lines", lambda f: f"{f['seed']['zone_map_keys']:,}, "
+        f"{f['baseline']['container_bytes'] / 1e6:.2f} MB")
+    row("machine: zone-map keys, HOSTS lines", lambda f: f"{f['seed']['zone_map_keys']:,}, "
         f"{f['seed']['hosts_lines']:,}")
-    row("load, normal mode (peak)", lambda f: f"{ms(f['load']['seconds'])} ({mib(f['load']['peak_kb'])})")
-    row("baseline: xmllint parse + zlib inflate + SHA-1", lambda f: ms(
-        f['baseline']['xmllint_parse'] + f['baseline']['zlib_inflate'] + f['baseline']['sha1']) +
-        f" ({ms(f['baseline']['xmllint_parse'])} + {ms(f['baseline']['zlib_inflate'])} + {ms(f['baseline']['sha1'])})")
-    row("load / baseline", lambda f: f"{f['load']['seconds'] / (f['baseline']['xmllint_parse'] + f['baseline']['zlib_inflate'] + f['baseline']['sha1']):.1f}×")
-    row("scan (suggestions)", lambda f: f"{ms(f['scan']['seconds'])} ({f['scan']['suggestions']:,})")
-    row("baseline: HOSTS read and line split", lambda f: ms(f['baseline']['hosts_split']))
-    row("peak memory after scan / XML size", lambda f: f"{mib(f['scan']['peak_kb'])} / "
-        f"{f['scan']['peak_kb'] * 1024 / f['baseline']['xml_bytes']:.1f}×")
-    row("result page (bytes)", lambda f: f"{ms(f['page']['seconds'])} ({f['page']['page_bytes'] / 1e6:.1f} MB)")
-    row("fix, everything selected", lambda f: ms(f['fix']['seconds']))
-    row("scan + fix", lambda f: ms(f['scan']['seconds'] + f['fix']['seconds']))
-    row("peak memory of the process", lambda f: mib(f['fix']['peak_kb']))
+    row("load in normal mode", lambda f: stage(f["load"]))
+    row("baseline: xmllint + zlib + SHA-1", lambda f: f"{ms(baseline_sum(f)[0])} ({ms(baseline_sum(f)[1])} CPU)")
+    row("load / baseline", lambda f: f"{f['load']['seconds'] / baseline_sum(f)[0]:.1f}× "
+        f"({f['load']['cpu_seconds'] / baseline_sum(f)[1]:.1f}× CPU)")
+    row("scan", lambda f: stage(f["scan"]))
+    row("suggestions", lambda f: f"{f['scan']['suggestions']:,}")
+    row("baseline: HOSTS read and line split", lambda f: ms(f["baseline"]["hosts_split"][0]))
+    row("result page", lambda f: f"{stage(f['page'])}, {f['page']['page_bytes'] / 1e6:.1f} MB")
+    row("fix of every suggestion", lambda f: stage(f["fix"]))
+    row("scan + fix", lambda f: f"{ms(f['scan']['seconds'] + f['fix']['seconds'])} "
+        f"({ms(f['scan']['cpu_seconds'] + f['fix']['cpu_seconds'])} CPU)")
+    row("peak memory: load / scan / fix", lambda f: f"{mib(f['load']['peak_kb'])} / {mib(f['scan']['peak_kb'])} / "
+        f"{mib(f['fix']['peak_kb'])}")
+    row("peak after scan / XML size", lambda f: f"{f['scan']['peak_kb'] * 1024 / f['baseline']['xml_bytes']:.0f}×")
     return "\n".join(lines)
 
 
@@ -317,7 +333,7 @@ def main():
     figures["update"] = measure_update(tools, work, key, max(sizes), names, addresses)
     update = figures["update"]
     print(f"update of {max(sizes):,} entries ({update['update']['container_bytes'] / 1e6:.1f} MB): "
-          f"{ms(update['update']['seconds'])}, peak {mib(update['update']['peak_kb'])}; "
+          f"{stage(update['update'])}, peak {mib(update['update']['peak_kb'])}; "
           f"curl of the same file {ms(update['curl'])}", flush=True)
     print()
     print(table(figures, sizes))

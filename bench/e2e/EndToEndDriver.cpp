@@ -41,16 +41,31 @@ long peakKilobytes() {
   return usage.ru_maxrss;
 }
 
-void report(const std::string& stage, double seconds, const std::string& extra = "") {
-  std::printf("{\"stage\": \"%s\", \"seconds\": %.4f, \"peak_kb\": %ld%s%s}\n", stage.c_str(), seconds,
-              peakKilobytes(), extra.empty() ? "" : ", ", extra.c_str());
-  std::fflush(stdout);
+// User and system time of every thread so far: on a shared machine it says more than the
+// wall clock.
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double timed(const std::function<void()>& work) {
+struct Timing {
+  double seconds = 0;
+  double cpu = 0;
+};
+
+Timing timed(const std::function<void()>& work) {
+  const double cpuStart = cpuSeconds();
   const Clock::time_point start = Clock::now();
   work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return {std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds() - cpuStart};
+}
+
+void report(const std::string& stage, const Timing& timing, const std::string& extra = "") {
+  std::printf("{\"stage\": \"%s\", \"seconds\": %.4f, \"cpu_seconds\": %.4f, \"peak_kb\": %ld%s%s}\n",
+              stage.c_str(), timing.seconds, timing.cpu, peakKilobytes(), extra.empty() ? "" : ", ", extra.c_str());
+  std::fflush(stdout);
 }
 
 // Waits for the engine to reach one of the states that end a run, other than the state
@@ -152,12 +167,12 @@ void seed(const std::string& folder, long hostsLines) {
     keys += m.action == RegistryModification::ADD_SUBKEY ? 1 : 0;
   }
   const std::size_t selected = program.selectAll();
-  const double seconds = timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); });
+  const Timing timing = timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); });
   if (!program.engine->getFixProblems().empty()) throw std::runtime_error(program.engine->getFixProblems().front());
   long lines = static_cast<long>(program.engine->getSuggestions().hostsModifications.size()) + 1;
   std::ofstream hosts(machine + "/hosts", std::ios::binary | std::ios::app);
   for (long i = 0; lines < hostsLines; ++i, ++lines) hosts << "0.0.0.0 filler" << i << ".bench.invalid\r\n";
-  report("seed", seconds,
+  report("seed", timing,
          "\"modifications\": " + std::to_string(selected) + ", \"zone_map_keys\": " + std::to_string(keys) +
              ", \"hosts_lines\": " + std::to_string(lines));
 }
@@ -172,7 +187,7 @@ void run(const std::string& folder) {
                         ".\\system\\permanent-definitions.xml.ves");
          }));
   // Each figure is taken before the report line is built: argument order is unspecified.
-  const double scanSeconds = timed([&] { program.run(&VestrelEngine::startScan, ENGINE_SCAN_FINISHED); });
+  const Timing scanSeconds = timed([&] { program.run(&VestrelEngine::startScan, ENGINE_SCAN_FINISHED); });
   report("scan", scanSeconds,
          "\"suggestions\": " + std::to_string(program.selectAll()) +
              ", \"problems\": " + std::to_string(program.engine->getScanProblems().size()));
@@ -180,7 +195,7 @@ void run(const std::string& folder) {
   std::size_t pageSize = 0;
   VestrelEngine& engine = *program.engine;
   const std::vector<std::string> none;
-  const double pageSeconds = timed([&] {
+  const Timing pageSeconds = timed([&] {
     pageSize = pages
                    .renderPage(tarvel::HOME_TAB, engine.getState(), engine.getProductName(), engine.getSuggestions(),
                                engine.getProductUrl(), "banner.gif", "newwindow.gif", 100, "",
@@ -191,7 +206,7 @@ void run(const std::string& folder) {
                    .size();
   });
   report("page", pageSeconds, "\"page_bytes\": " + std::to_string(pageSize));
-  const double fixSeconds = timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); });
+  const Timing fixSeconds = timed([&] { program.run(&VestrelEngine::startFix, ENGINE_FIX_FINISHED); });
   report("fix", fixSeconds, "\"problems\": " + std::to_string(program.engine->getFixProblems().size()));
 }
 
@@ -202,8 +217,8 @@ void update(const std::string& folder) {
   Program program(false);
   program.load(".\\system\\definitions.xml.ves", ".\\system\\definitions-sig.xml",
                ".\\system\\permanent-definitions.xml.ves");
-  const double seconds = timed([&] { program.run(&VestrelEngine::startUpdate, ENGINE_UPDATE_FINISHED_UPDATED); });
-  report("update", seconds,
+  const Timing timing = timed([&] { program.run(&VestrelEngine::startUpdate, ENGINE_UPDATE_FINISHED_UPDATED); });
+  report("update", timing,
          "\"definition_version\": " + std::to_string(program.engine->getDefinitionVersion()));
 }
 
