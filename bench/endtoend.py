@@ -112,7 +112,8 @@ def best(function, repeat=3):
 
 
 def process(command, repeat=3):
-    """The shortest of repeat runs of a command: (wall seconds, its user and system seconds)."""
+    """The shortest of repeat runs of a command: (wall seconds, its user and system seconds,
+    its peak memory in kB)."""
     runs = []
     for _ in range(repeat):
         start = time.perf_counter()
@@ -120,7 +121,7 @@ def process(command, repeat=3):
         _, status, usage = os.wait4(child.pid, 0)
         if status != 0:
             raise RuntimeError(f"{' '.join(command)} failed")
-        runs.append((time.perf_counter() - start, usage.ru_utime + usage.ru_stime))
+        runs.append((time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
     return min(runs)
 
 
@@ -169,10 +170,10 @@ def measure_size(tools, work, key, size, names, addresses):
     permanent = os.path.join(REPOSITORY, "system/permanent-definitions.xml")
     program_folder(tools, folder, key, xml, permanent)
 
-    # The machine: every other definition already applied, unrelated zone-map keys up to
-    # about size keys in all, and HOSTS lines up to ten per definition.
-    half = len(domains[::2]) + len(ranges[::2])
-    filler = [f"z{i}.filler.invalid" for i in range(max(0, size - half - len(domains[::2]) // 2))]
+    # The machine: every other definition already applied (about 0.39 zone-map keys per
+    # definition), unrelated domain keys that bring the zone map to about one key per
+    # definition, and HOSTS lines up to ten per definition.
+    filler = [f"filler{i}.invalid" for i in range(size * 61 // 100)]
     write(os.path.join(folder, "seed.xml"),
           definitions_xml(domains[::2] + filler, ranges[::2], hosts[::2], 1, "http://127.0.0.1:9/"))
     write(os.path.join(folder, "empty.xml"), open(permanent, encoding="utf-8").read())
@@ -300,6 +301,7 @@ def table(figures, sizes):
         f"({ms(f['scan']['cpu_seconds'] + f['fix']['cpu_seconds'])} CPU)")
     row("peak memory: load / scan / fix", lambda f: f"{mib(f['load']['peak_kb'])} / {mib(f['scan']['peak_kb'])} / "
         f"{mib(f['fix']['peak_kb'])}")
+    row("baseline: xmllint peak memory", lambda f: mib(f["baseline"]["xmllint_parse"][2]))
     row("peak after scan / XML size", lambda f: f"{f['scan']['peak_kb'] * 1024 / f['baseline']['xml_bytes']:.0f}×")
     return "\n".join(lines)
 
