@@ -113,15 +113,12 @@ def best(function, repeat=3):
 
 def process(command, repeat=3):
     """The shortest of repeat runs of a command: (wall seconds, its user and system seconds,
-    its peak memory in kB)."""
+    its peak memory in kB), as GNU time reports them (a child of this process would count
+    this process's memory as its own until it executes the command)."""
     runs = []
     for _ in range(repeat):
-        start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        if status != 0:
-            raise RuntimeError(f"{' '.join(command)} failed")
-        runs.append((time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss))
+        report = run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", "/dev/stderr", *command]).stderr.split()[-4:]
+        runs.append((float(report[0]), float(report[1]) + float(report[2]), int(report[3])))
     return min(runs)
 
 
@@ -250,6 +247,13 @@ def measure_startup(tools, work):
             announced = time.perf_counter() - start
             with urllib.request.urlopen(url, timeout=10) as response:
                 page = response.read()
+            # The shell document's script opens the event stream, whose first event
+            # carries the page's content.
+            with urllib.request.urlopen(url + "events", timeout=10) as events:
+                line = events.readline()
+                while not line.startswith(b"data: "):
+                    line = events.readline()
+                page += line
             first_page = time.perf_counter() - start
             with open(f"/proc/{program.pid}/status", encoding="utf-8") as status:
                 peak = int(re.search(r"VmHWM:\s+(\d+) kB", status.read()).group(1))
