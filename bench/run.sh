@@ -12,7 +12,7 @@ sizes=10000,100000,200000
 [ "${1:-}" = --quick ] && sizes=10000
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target benchmarks
 mkdir -p "$results"
 
 # Every executable of the bench folders but the end-to-end driver.
