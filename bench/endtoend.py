@@ -113,12 +113,20 @@ def best(function, repeat=3):
 
 def process(command, repeat=3):
     """The shortest of repeat runs of a command: (wall seconds, its user and system seconds,
-    its peak memory in kB), as GNU time reports them (a child of this process would count
-    this process's memory as its own until it executes the command)."""
+    its peak memory in kB). The memory comes from GNU time, since a child of this process
+    counts this process's memory as its own until it executes the command; the CPU time
+    from the kernel's account of the finished child, finer than GNU time's 10 ms."""
     runs = []
     for _ in range(repeat):
-        report = run(["/usr/bin/time", "-f", "%e %U %S %M", "-o", "/dev/stderr", *command]).stderr.split()[-4:]
-        runs.append((float(report[0]), float(report[1]) + float(report[2]), int(report[3])))
+        start = time.perf_counter()
+        child = subprocess.Popen(["/usr/bin/time", "-f", "%M", *command], stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.PIPE, text=True)
+        errors = child.stderr.read()
+        _, status, usage = os.wait4(child.pid, 0)
+        elapsed = time.perf_counter() - start
+        if status != 0:
+            raise RuntimeError(f"{' '.join(command)} failed: {errors.strip()}")
+        runs.append((elapsed, usage.ru_utime + usage.ru_stime, int(errors.split()[-1])))
     return min(runs)
 
 
