@@ -97,6 +97,11 @@ def write(path, text):
         handle.write(text)
 
 
+def read_bytes(path):
+    with open(path, "rb") as handle:
+        return handle.read()
+
+
 def run(command, **options):
     return subprocess.run(command, check=True, capture_output=True, text=True, **options)
 
@@ -135,7 +140,6 @@ class Tools:
         self.defs = os.path.join(build, "tools/vestrel-defs/vestrel-defs")
         self.driver = os.path.join(build, "bench/e2e/e2e_driver")
         self.program = os.path.join(build, "tarvel/tarvel")
-        self.shipped = os.path.join(build, "tarvel/system")
 
 
 def driver_stages(command, environment):
@@ -181,17 +185,15 @@ def measure_size(tools, work, key, size, names, addresses):
     filler = [f"filler{i}.invalid" for i in range(size * 61 // 100)]
     write(os.path.join(folder, "seed.xml"),
           definitions_xml(domains[::2] + filler, ranges[::2], hosts[::2], 1, "http://127.0.0.1:9/"))
-    write(os.path.join(folder, "empty.xml"), open(permanent, encoding="utf-8").read())
+    shutil.copy(permanent, os.path.join(folder, "empty.xml"))
     environment = environment_for(folder)
     figures = driver_stages([tools.driver, "seed", folder, str(10 * size)], environment)
     figures.update(driver_stages([tools.driver, "run", folder], environment))
 
     # Baselines over the same bytes.
     plain = os.path.join(folder, "definitions.xml")
-    with open(plain, "rb") as handle:
-        xml_bytes = handle.read()
-    with open(os.path.join(folder, "system/definitions.xml.ves"), "rb") as handle:
-        container = handle.read()
+    xml_bytes = read_bytes(plain)
+    container = read_bytes(os.path.join(folder, "system/definitions.xml.ves"))
     figures["baseline"] = {
         "xml_bytes": len(xml_bytes),
         "container_bytes": len(container),
@@ -199,7 +201,7 @@ def measure_size(tools, work, key, size, names, addresses):
         "zlib_inflate": best(lambda: zlib.decompress(container[4:])),
         "sha1": best(lambda: hashlib.sha1(xml_bytes).digest()),
         "openssl_sha1": process(["openssl", "sha1", plain]),
-        "hosts_split": best(lambda: open(os.path.join(folder, "machine/hosts"), "rb").read().split(b"\r\n")),
+        "hosts_split": best(lambda: read_bytes(os.path.join(folder, "machine/hosts")).split(b"\r\n")),
     }
     return figures
 
