@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "GtkMessageBoxes.h"
 #include "HtmlHostException.h"
 #include "LoopbackHost.h"
+#include "WindowHost.h"
+#include "platform/NativePath.h"
 
 namespace tarvel {
 
@@ -42,18 +45,31 @@ void openBrowser(const std::string& url) {
 BackEnd chooseBackEnd() {
   const std::string wanted = environment("VESTREL_UI");
   if (wanted == "browser") return BackEnd::BROWSER;
-  if (wanted == "window")
-    throw HtmlHostException("VESTREL_UI asks for the window interface, which this build of the program lacks.");
+  if (wanted == "window") {
+    if (!WindowHost::displayAvailable())
+      throw HtmlHostException("VESTREL_UI asks for the window interface, but the display could not be opened.");
+    return BackEnd::WINDOW;
+  }
   if (!wanted.empty())
     throw HtmlHostException("VESTREL_UI must be \"browser\" or \"window\", not \"" + wanted + "\".");
-  return BackEnd::BROWSER;
+  return haveDisplay() && WindowHost::displayAvailable() ? BackEnd::WINDOW : BackEnd::BROWSER;
 }
 
-std::unique_ptr<MessageBoxes> createMessageBoxes(BackEnd) { return std::make_unique<StandardErrorMessageBoxes>(); }
+std::unique_ptr<MessageBoxes> createMessageBoxes(BackEnd backEnd) {
+  if (backEnd == BackEnd::WINDOW) return std::make_unique<GtkMessageBoxes>();
+  return std::make_unique<StandardErrorMessageBoxes>();
+}
 
-std::unique_ptr<HtmlHost> createHtmlHost(BackEnd) {
+std::unique_ptr<HtmlHost> createHtmlHost(BackEnd backEnd) {
+  if (backEnd == BackEnd::WINDOW) {
+    WindowOptions options;
+    options.tracePath = environment("VESTREL_WINDOW_TRACE");
+    return std::make_unique<WindowHost>(options);
+  }
   LoopbackOptions options;
   options.announce = announce;
+  // Start-up has made the program's folder the current one.
+  options.fileRoot = platform::nativePath("system");
   if (haveDisplay()) options.openBrowser = openBrowser;
   return std::make_unique<LoopbackHost>(options);
 }

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <list>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "platform/NativePath.h"
 #include "HtmlHostException.h"
+#include "PageScript.h"
 
 namespace tarvel {
 
@@ -27,7 +29,7 @@ constexpr std::chrono::milliseconds PING_INTERVAL{1000};
 constexpr std::size_t SERVER_THREADS = 16;
 
 // The page's half of the host: applies the pushes in order and reports what the user does.
-constexpr const char* PAGE_SCRIPT = R"JS(
+constexpr const char* PAGE_SCRIPT_START = R"JS(
 (function () {
   'use strict';
   var base = location.pathname.replace(/[^\/]*$/, '');
@@ -87,25 +89,10 @@ constexpr const char* PAGE_SCRIPT = R"JS(
     sequence = change.sequence;
   }
 
-  document.addEventListener('click', function (event) {
-    var element = event.target;
-    while (element && !(element.id && clickResults.hasOwnProperty(element.id)))
-      element = element.parentElement;
-    if (element) {
-      if (!clickResults[element.id]) event.preventDefault();
-      send({type: 'click', id: element.id, states: states()});
-      return;
-    }
-    // The page is the dialog: only links that open a window of their own may be followed.
-    var link = event.target.closest ? event.target.closest('a') : null;
-    if (link && link.target !== '_blank') event.preventDefault();
-  }, true);
+)JS";
 
-  document.addEventListener('change', function (event) {
-    var box = event.target;
-    if (box.type === 'checkbox' && box.id)
-      send({type: 'change', id: box.id, checked: box.checked ? '1' : '0'});
-  }, true);
+// After the shared listeners: keys and the event stream.
+constexpr const char* PAGE_SCRIPT_END = R"JS(
 
   document.addEventListener('keydown', function (event) {
     var code = event.keyCode;
@@ -302,6 +289,12 @@ struct LoopbackHost::Server {
       if (end == std::string::npos) end = text.size();
       std::string path = platform::nativePath(percentDecoded(text.substr(start + scheme.size(), end - start - scheme.size())));
       if (!path.empty() && path[0] != '/') path = "/" + path;
+      if (!insideFileRoot(path)) {
+        // Left as it is: the browser will not load a file address into an http page.
+        out += text.substr(pos, end - pos);
+        pos = end;
+        continue;
+      }
       std::size_t index = 0;
       while (index < files.size() && files[index] != path) ++index;
       if (index == files.size()) files.push_back(path);
@@ -309,6 +302,18 @@ struct LoopbackHost::Server {
       pos = end;
     }
     return out + text.substr(pos);
+  }
+
+  // Whether path names a regular file below the file root, links resolved.
+  bool insideFileRoot(const std::string& path) const {
+    if (host._options.fileRoot.empty()) return false;
+    std::error_code error;
+    const auto root = std::filesystem::canonical(host._options.fileRoot, error);
+    if (error) return false;
+    const auto file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) return false;
+    const auto relative = file.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != "..";
   }
 
   std::string initEvent() {
@@ -433,7 +438,8 @@ struct LoopbackHost::Server {
       response.set_content(document, "text/html; charset=utf-8");
     });
     http.Get(prefix + "page.js", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content(PAGE_SCRIPT, "text/javascript; charset=utf-8");
+      static const std::string script = std::string(PAGE_SCRIPT_START) + PAGE_EVENT_LISTENERS + PAGE_SCRIPT_END;
+      response.set_content(script, "text/javascript; charset=utf-8");
     });
     http.Get(prefix + "events", [this](const httplib::Request&, httplib::Response& response) {
       serveEvents(response);

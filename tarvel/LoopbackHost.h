@@ -20,14 +20,17 @@ struct LoopbackOptions {
   std::function<void(const std::string& url)> announce;
   // Opens the user's browser on the address (nothing: leave it to the user).
   std::function<void(const std::string& url)> openBrowser;
+  // The folder whose files the page may show through file:/// addresses (the program's
+  // system folder); empty: none.
+  std::string fileRoot;
 };
 
 // An HTTP server bound to 127.0.0.1 on a free port serves the shell document with a page
 // script at an address holding a random secret. It refuses every request whose Host or
 // Origin is not its own or whose path does not begin with the secret. Page changes reach
 // the page as Server-Sent Events; the page posts clicks, check box changes and keys back.
-// Files the page names with file:/// addresses are served from the paths they name, and
-// nothing else of the file system is reachable.
+// Files of options.fileRoot that the page names with file:/// addresses are served from
+// there, and nothing else of the file system is reachable.
 class LoopbackHost : public HtmlHost {
  public:
   explicit LoopbackHost(LoopbackOptions options);

@@ -168,6 +168,8 @@ async function main() {
     await page.waitForSelector('#SCAN');
     check(await page.title() === 'Tarvel Test', 'the window title is the product name');
     check((await page.textContent('body')).includes('End-to-end test definitions.'), 'the Welcome page shows the introduction');
+    check(await page.$$eval('img', (images) => images.length > 0 && images.every((i) => i.complete && i.naturalWidth > 0)),
+      'the system folder\'s images load');
     await shot('01-welcome');
 
     await page.click('#ABOUT_TAB');
@@ -178,6 +180,16 @@ async function main() {
     await page.click('#UPDATES_TAB');
     await page.waitForSelector('#UPDATE');
     await shot('03-updates');
+
+    // The test definitions' update server refuses connections: the Update error page.
+    await page.click('#UPDATE');
+    await page.waitForFunction(() => document.body.textContent.includes('Update error'), null, { timeout: 20000 });
+    const manual = await page.$('a.new-window');
+    check(manual !== null && (await manual.getAttribute('href')) === 'https://tarvel.example/download',
+      'the Update error page links to the manual update');
+    await shot('03b-update-error');
+    await page.click('#DONE');
+    await page.waitForSelector('#UPDATE');
 
     await page.click('#HOME_TAB');
     await page.waitForSelector('#SCAN');

@@ -130,3 +130,43 @@ TEST(ZlibUncompressionStreamTest, AnEmptyPayloadFitsAZeroHeader) {
 }
 
 }  // namespace
+
+// Output beyond 16 MB is counted first and inflated into one buffer of its exact size
+// (growing a buffer by copying holds old and new at once): the results stay those of
+// zlib's one call at every size around the header.
+TEST(ZlibUncompressionStreamTest, LargeOutputIsExactAtEveryHeader) {
+  std::string large(20 * 1024 * 1024 + 7, 'x');
+  for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+  const std::vector<char> good = containerOf(large);
+  const auto size = static_cast<std::uint32_t>(large.size());
+  for (const std::uint32_t header : {size, size + 1, 4294967295u}) {
+    SCOPED_TRACE(header);
+    std::vector<char> output;
+    ZlibUncompressionStream().uncompress(output, withHeader(good, header), 4294967295u);
+    EXPECT_EQ(large.size(), output.size());
+    EXPECT_TRUE(text(output) == large);
+  }
+  std::vector<char> damagedLate = good;
+  damagedLate[damagedLate.size() - 10] = static_cast<char>(damagedLate[damagedLate.size() - 10] ^ 0x55);
+  const struct {
+    const char* name;
+    std::vector<char> input;
+    int code;
+  } failing[] = {
+      {"a header one byte short", withHeader(good, size - 1), -5},
+      {"a header far short", withHeader(good, 17 * 1024 * 1024), -5},
+      {"damaged near the end", damagedLate, -3},
+      {"cut near the end", std::vector<char>(good.begin(), good.end() - 10), -3},
+  };
+  for (const auto& c : failing) {
+    SCOPED_TRACE(c.name);
+    std::vector<char> output{'o', 'l', 'd'};
+    try {
+      ZlibUncompressionStream().uncompress(output, c.input, 4294967295u);
+      ADD_FAILURE() << "no exception";
+    } catch (const CompressionException& e) {
+      EXPECT_EQ(zlibError(c.code), e.getMessage());
+    }
+    EXPECT_EQ("old", text(output));
+  }
+}

@@ -501,3 +501,59 @@ TEST_F(RegistryFunctions, OffByOneStringNeedsATerminatorAsOnWindows) {
 }
 
 }  // namespace
+
+// main lies two levels below its root; a key may lie 512 levels deep, as on Windows.
+TEST_F(RegistryFunctions, KeysLieAtMost512LevelsBelowTheirRoot) {
+  const auto levels = [](const char* name, int count) {
+    std::string path;
+    for (int i = 0; i < count; ++i) path += std::string(i ? "\\" : "") + name;
+    return path;
+  };
+  HKEY deepest = create(main, levels("k", 510).c_str());
+  HKEY key = nullptr;
+  EXPECT_EQ(ERROR_BADKEY, RegCreateKeyExA(deepest, "below", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                          KEY_READ, nullptr, &key, nullptr));
+  // Opening what exists is no creation.
+  EXPECT_EQ(ERROR_SUCCESS, RegCreateKeyExA(main, levels("k", 510).c_str(), 0, nullptr,
+                                           REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &key,
+                                           nullptr));
+  RegCloseKey(key);
+  // A path that would go too deep creates nothing, not even the keys above the limit.
+  EXPECT_EQ(ERROR_BADKEY,
+            RegCreateKeyExA(main, levels("d", 511).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_READ, nullptr, &key, nullptr));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, RegOpenKeyExA(main, "d", 0, KEY_READ, &key));
+  RegCloseKey(deepest);
+}
+
+TEST_F(RegistryFunctions, ValueDataIsAtMostOneMebibyte) {
+  const std::string limit(1 << 20, 'x');
+  EXPECT_EQ(ERROR_SUCCESS, set(main, "big", REG_BINARY, limit));
+  EXPECT_EQ(ERROR_INVALID_PARAMETER, set(main, "big", REG_BINARY, limit + "y"));
+  DWORD size = 0;
+  EXPECT_EQ(ERROR_SUCCESS, RegQueryValueExA(main, "big", nullptr, nullptr, nullptr, &size));
+  EXPECT_EQ(limit.size(), size) << "the value is as it was";
+}
+
+// A key's list of subkeys stays valid while keys change elsewhere, and is read again when
+// its own subkeys change.
+TEST_F(RegistryFunctions, EnumeratingWhileWritingElsewhereSeesItsOwnKeyChange) {
+  HKEY listed = create(main, "Listed");
+  HKEY other = create(main, "Other");
+  for (const char* name : {"b", "d"}) RegCloseKey(create(listed, name));
+  char name[16];
+  ASSERT_EQ(ERROR_SUCCESS, RegEnumKeyA(listed, 0, name, sizeof name));
+  std::vector<std::string> seen{name};
+  for (DWORD i = 1; RegEnumKeyA(listed, i, name, sizeof name) == ERROR_SUCCESS; ++i) {
+    seen.push_back(name);
+    RegCloseKey(create(other, ("x" + std::to_string(i)).c_str()));
+    // A new key before the next index moves the rest up, as on Windows.
+    if (i == 1) RegCloseKey(create(listed, "c"));
+  }
+  EXPECT_EQ((std::vector<std::string>{"b", "d", "d"}), seen);
+  EXPECT_EQ((std::vector<std::string>{"b", "c", "d"}), subkeys(listed));
+  RegCloseKey(create(listed, "a"));
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d"}), subkeys(listed));
+  RegCloseKey(other);
+  RegCloseKey(listed);
+}

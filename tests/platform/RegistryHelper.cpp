@@ -3,7 +3,15 @@
 //   sequence STORE KEY      prints "ready", then creates subkeys and values of HKCU\KEY
 //                           in one numbered sequence until it is killed
 //   read STORE KEY NAME     prints the DWORD value NAME of HKCU\KEY, or "missing"
+//   default UID HOME        as user UID, with HOME and umask 000 and no store named,
+//                           writes a value to the default store; prints standard error's
+//                           lines, then the result code
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -64,9 +72,36 @@ int read(HKEY key, const char* name) {
   return 0;
 }
 
+// The default store as another user would use it.
+int useDefaultStore(uid_t uid, const char* home) {
+  ::dup2(1, 2);
+  ::unsetenv(platform::registry::storeVariable);
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", home, 1);
+  ::umask(0);
+  if (uid != ::geteuid() &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)) {
+    std::perror("setuid");
+    return 2;
+  }
+  HKEY key = nullptr;
+  LSTATUS result = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Probe", 0, nullptr,
+                                   REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (result == ERROR_SUCCESS) {
+    const DWORD one = 1;
+    result = RegSetValueExA(key, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    RegCloseKey(key);
+  }
+  std::printf("%ld\n", static_cast<long>(result));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "default") == 0) {
+    return useDefaultStore(static_cast<uid_t>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
+  }
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s write|sequence|read STORE KEY [COUNT|NAME]\n", argv[0]);
     return 2;

@@ -1,6 +1,7 @@
 // The store behind the registry functions: what a new store holds, persistence, grouped
 // commits, several threads and processes, and a kill at any moment.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 
 #include <chrono>
@@ -102,8 +103,15 @@ TEST(RegistryStore, DefaultLocationFollowsTheEnvironment) {
   ::setenv("XDG_DATA_HOME", "/data", 1);
   EXPECT_EQ("/data/vestrel/registry.db", platform::registry::defaultStorePath());
   ::unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(std::string(std::getenv("HOME")) + "/.local/share/vestrel/registry.db",
+  const std::string home = std::getenv("HOME");
+  EXPECT_EQ(home + "/.local/share/vestrel/registry.db", platform::registry::defaultStorePath());
+  // Without HOME the password database says where home is; never the current folder.
+  ::unsetenv("HOME");
+  const passwd* user = ::getpwuid(::geteuid());
+  ASSERT_NE(nullptr, user);
+  EXPECT_EQ(std::string(user->pw_dir) + "/.local/share/vestrel/registry.db",
             platform::registry::defaultStorePath());
+  ::setenv("HOME", home.c_str(), 1);
   if (saved) ::setenv(platform::registry::storeVariable, savedValue.c_str(), 1);
 }
 

@@ -1,10 +1,17 @@
 // The operations of vestrel-reg over the registry classes and the ".reg" reader and writer.
 #include "RegTool.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <random>
 
 #include "RegToolValues.h"
+#include "io/file/FileErrorMessage.h"
+#include "io/file/FileExceptions.h"
 #include "io/file/FileHelper.h"
+#include "platform/NativePath.h"
 #include "platform/errorresources/SystemErrors.h"
 #include "platform/win32.h"
 #include "windows/registry/RegFileFormatter.h"
@@ -74,6 +81,92 @@ std::optional<RegistryValue> readValue(HKEY key, const std::string& name) {
     return RegistryValue{name, type, data};
   }
 }
+
+// query /s: each key's name, beginning with the name asked for, and its value lines.
+class QueryPrinter : public windows::registry::RegistryTreeVisitor {
+ public:
+  QueryPrinter(std::ostream& out, const std::string& shownName, std::size_t pathLength)
+      : _out(out), _shownName(shownName), _pathLength(pathLength) {}
+  void key(const std::string& path) override {
+    _out << '\n' << _shownName;
+    if (path.size() > _pathLength) {
+      if (_pathLength == 0) _out << '\\';
+      _out.write(path.data() + _pathLength, static_cast<std::streamsize>(path.size() - _pathLength));
+    }
+    _out << '\n';
+  }
+  void value(const RegistryValue& value) override { _out << valueLine(value); }
+
+ private:
+  std::ostream& _out;
+  const std::string& _shownName;
+  std::size_t _pathLength;
+};
+
+class ExportWriter : public windows::registry::RegistryTreeVisitor {
+ public:
+  ExportWriter(windows::registry::RegFileWriter& writer, HKEY root) : _writer(writer), _root(root) {}
+  void key(const std::string& path) override { _writer.key(_root, path); }
+  void value(const RegistryValue& value) override { _writer.value(value); }
+
+ private:
+  windows::registry::RegFileWriter& _writer;
+  HKEY _root;
+};
+
+// A file written whole under a temporary name beside its target and then renamed over it,
+// so that a failure on the way leaves the target as it was.
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(const std::string& fileName) : _fileName(fileName) {
+    _target = platform::nativePath(fileName);
+    std::error_code ec;
+    // Replace what a link points at, not the link.
+    if (std::filesystem::is_symlink(_target, ec)) {
+      const auto resolved = std::filesystem::canonical(_target, ec);
+      if (!ec) _target = resolved.string();
+    }
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".~%016llx",
+                  static_cast<unsigned long long>(std::random_device{}()) << 32 |
+                      std::random_device{}());
+    _temporary = _target + suffix;
+    _stream.open(_temporary, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!_stream.is_open()) platform::captureFileOpenError(_temporary.c_str());
+    fail(_stream.is_open(), "An error occurred when trying to open the file for writing.");
+    // A replaced file keeps its rights.
+    const auto existing = std::filesystem::status(_target, ec);
+    if (!ec && std::filesystem::exists(existing)) {
+      std::filesystem::permissions(_temporary, existing.permissions(), ec);
+    }
+  }
+  ~ReplacingFile() {
+    if (_temporary.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove(_temporary, ignored);
+  }
+  std::ostream& stream() { return _stream; }
+  void commit() {
+    _stream.close();
+    fail(!_stream.fail(), "An error occurred while trying to save the file.");
+    std::error_code ec;
+    std::filesystem::rename(_temporary, _target, ec);
+    fail(!ec, "An error occurred while trying to save the file.");
+    _temporary.clear();
+  }
+
+ private:
+  void fail(bool ok, const char* what) const {
+    if (!ok) {
+      throw io::file::CouldNotSaveFileException(io::file::fileErrorMessage(what, _fileName));
+    }
+  }
+
+  std::string _fileName;
+  std::string _target;
+  std::string _temporary;
+  std::ofstream _stream;
+};
 
 }  // namespace
 
@@ -160,12 +253,8 @@ int RegTool::query(const RegToolArguments& arguments) {
   }
   if (arguments.recursive) {
     // Each key's path begins with the one asked for; the names shown begin with its name.
-    for (const auto& entry : windows::registry::readRegistryTree(name.root, name.path).keys) {
-      const std::string below = entry.path.substr(name.path.size());
-      _out << "\n"
-           << key.getName() << (name.path.empty() && !below.empty() ? "\\" : "") << below << "\n";
-      for (const auto& value : entry.values) _out << valueLine(value.value);
-    }
+    QueryPrinter printer(_out, key.getName(), name.path.size());
+    windows::registry::walkRegistryTree(name.root, name.path, printer);
     return 0;
   }
   const RegistryReaderImpl reader(key);
@@ -238,13 +327,19 @@ int RegTool::remove(const RegToolArguments& arguments) {
 
 int RegTool::exportKey(const RegToolArguments& arguments) {
   const KeyName name = keyName(arguments.key);
-  const windows::registry::RegFile tree = windows::registry::readRegistryTree(name.root, name.path);
-  const std::string text = windows::registry::formatRegFile(tree);
+  // Missing keys are reported before the question.
+  RegistryKeyImpl(name.root, name.path, KEY_READ, RegistryKeyImpl::MODE_OPEN);
   if (!arguments.overwrite && io::file::FileHelper::fileExists(arguments.file) &&
       !confirm("File " + arguments.file + " already exists. Overwrite (Yes/No)? ")) {
     return 1;
   }
-  io::file::FileHelper::saveFile(arguments.file, text, std::ios::binary);
+  // Written as the tree is walked; the file is replaced only once all is written.
+  ReplacingFile file(arguments.file);
+  windows::registry::RegFileWriter writer(file.stream());
+  ExportWriter visitor(writer, name.root);
+  windows::registry::walkRegistryTree(name.root, name.path, visitor);
+  writer.finish();
+  file.commit();
   return completed();
 }
 

@@ -6,6 +6,8 @@
 #include "RegTool.h"
 
 int main(int argc, char** argv) {
+  // Only the streams write; unsynchronised with stdio they write a big tree at once.
+  std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::cerr << vestrel_reg::usageText();

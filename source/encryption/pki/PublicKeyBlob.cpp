@@ -52,9 +52,9 @@ std::optional<PublicKeyBlob> PublicKeyBlob::parse(std::string_view blob) {
   }
   const std::uint32_t bitLength = readLittleEndian(blob, 12, 4);
   const std::uint32_t exponent = readLittleEndian(blob, 16, 4);
-  if (bitLength % 8 != 0 || blob.size() - headerSize != bitLength / 8) return std::nullopt;
+  if (bitLength % 8 != 0 || blob.size() - headerSize < bitLength / 8) return std::nullopt;
 
-  std::string modulus(blob.substr(headerSize));
+  std::string modulus(blob.substr(headerSize, bitLength / 8));
   std::reverse(modulus.begin(), modulus.end());
   if (modulus.empty() || !plausibleKey(modulus, exponent)) return std::nullopt;
   return PublicKeyBlob(std::move(modulus), exponent, bitLength);

@@ -10,14 +10,16 @@ namespace encryption::pki {
 
 class PublicKeyBlob {
  public:
-  // Key sizes accepted, in bits; the modulus takes bitLength / 8 bytes.
-  static constexpr std::uint32_t minimumBits = 512;
+  // Key sizes accepted, in bits; the modulus takes bitLength / 8 bytes. Smaller RSA keys
+  // can be factored cheaply: a signature made with one proves nothing.
+  static constexpr std::uint32_t minimumBits = 1024;
   static constexpr std::uint32_t maximumBits = 16384;
 
-  // The key in blob, or nothing when blob is not exactly one well-formed RSA public key
+  // The key in blob, or nothing when blob does not start with a well-formed RSA public key
   // blob: header (PUBLICKEYBLOB, version 2, CALG_RSA_KEYX or CALG_RSA_SIGN), magic "RSA1",
   // a bit length within the limits and a multiple of 8, an odd modulus whose top byte is
-  // not zero, an odd exponent above 1, and no byte more or less.
+  // not zero, and an odd exponent above 1. Bytes after the modulus are ignored, as
+  // CryptImportKey ignores them (a key file with a trailing line break still imports).
   static std::optional<PublicKeyBlob> parse(std::string_view blob);
 
   // The blob of the key with modulus (big-endian, no leading zero byte) and exponent,

@@ -55,6 +55,11 @@ RsaKeyPair RsaKeyPair::fromPrivateKeyPem(const std::string& pem) {
   if (!EVP_PKEY_is_a(key.get(), "RSA")) {
     throw SignatureException("The private key is not an RSA key.");
   }
+  const int bits = EVP_PKEY_get_bits(key.get());
+  if (bits < static_cast<int>(minimumBits)) {
+    throw SignatureException("The private key has " + std::to_string(bits) + " bits; keys under " +
+                             std::to_string(minimumBits) + " bits can be factored cheaply and are refused.");
+  }
   return RsaKeyPair(std::move(key));
 }
 

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "encryption/pki/OpenSslHandles.h"
+#include "encryption/pki/PublicKeyBlob.h"
 
 namespace encryption::pki {
 
 class RsaKeyPair {
  public:
   static constexpr std::uint32_t defaultBits = 2048;
-  static constexpr std::uint32_t minimumBits = 1024;
+  static constexpr std::uint32_t minimumBits = PublicKeyBlob::minimumBits;
   static constexpr std::uint32_t maximumBits = 16384;
 
   // A new key of bits bits (a multiple of 8 within the limits) and exponent 65537.
@@ -19,7 +20,8 @@ class RsaKeyPair {
   static RsaKeyPair generate(std::uint32_t bits);
 
   // The key of an unencrypted PEM private key (PKCS #8 or PKCS #1). Throws
-  // SignatureException when the text holds no RSA private key.
+  // SignatureException when the text holds no RSA private key, or one of fewer than
+  // minimumBits bits.
   static RsaKeyPair fromPrivateKeyPem(const std::string& pem);
 
   // The private key as unencrypted PKCS #8 PEM text. Throws SignatureException.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/linux/errors.h"
 #include "platform/linux/types.h"
@@ -103,7 +104,8 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDes
                       PHKEY phkResult);
 // Opens lpSubKey below hKey, creating it and every missing key above it. Only
 // REG_OPTION_NON_VOLATILE is supported (ERROR_INVALID_PARAMETER otherwise); key classes
-// and security attributes are not stored.
+// and security attributes are not stored. A key would lie more than 512 levels below its
+// root: ERROR_BADKEY, and nothing is created.
 LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR lpClass, DWORD dwOptions,
                         REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
                         PHKEY phkResult, LPDWORD lpdwDisposition);
@@ -113,6 +115,7 @@ LSTATUS RegCloseKey(HKEY hKey);
 // with a zero added after it when the buffer has room (not counted in *lpcbData).
 LSTATUS RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                          LPBYTE lpData, LPDWORD lpcbData);
+// Names are at most 16 383 bytes and data at most 1 MiB (ERROR_INVALID_PARAMETER).
 LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType,
                        const BYTE* lpData, DWORD cbData);
 LSTATUS RegDeleteValueA(HKEY hKey, LPCSTR lpValueName);
@@ -141,8 +144,34 @@ namespace platform::registry {
 inline constexpr const char* storeVariable = "VESTREL_REGISTRY";
 
 // The store the next registry call opens: $VESTREL_REGISTRY, else
-// $XDG_DATA_HOME/vestrel/registry.db, else ~/.local/share/vestrel/registry.db.
+// $XDG_DATA_HOME/vestrel/registry.db, else ~/.local/share/vestrel/registry.db, the home
+// folder taken from the password database when HOME is unset; empty when there is none
+// (the current folder is never used). The default store is private to its user: a
+// store, journal or folder there that another user owns (root excepted) or may write, or
+// a symbolic link at the store's path, is refused with ERROR_ACCESS_DENIED and a line on
+// standard error naming the path and the reason. Every new store file is mode 0600.
 std::string defaultStorePath();
+
+// The subkeys of one key with their values, as a walk of a whole tree reads them.
+struct SubkeySet {
+  struct Value {
+    std::string name;
+    DWORD type = 0;
+    std::string data;
+  };
+  struct Subkey {
+    std::string name;
+    bool hasSubkeys = false;
+    std::size_t valuesEnd = 0;  // its values are values[previous subkey's valuesEnd, this)
+  };
+  std::vector<Subkey> subkeys;
+  std::vector<Value> values;
+};
+
+// Reads every subkey of hKey with its values in one step: subkeys in the order
+// RegEnumKeyA gives them, values in the order RegEnumValueA does. Needs
+// KEY_ENUMERATE_SUB_KEYS; the result codes are those of RegEnumKeyA.
+LSTATUS readSubkeySet(HKEY hKey, SubkeySet& set);
 
 // Commits the writes made so far at once (they are otherwise committed within a fraction
 // of a second, and at a normal exit), and lets the next call see at once what other

@@ -5,6 +5,7 @@
 
 #include "platform/Utf8.h"
 #include "windows/registry/RegFileException.h"
+#include "windows/registry/RegistryLimits.h"
 #include "windows/registry/Utf16.h"
 
 namespace windows::registry {
@@ -132,17 +133,20 @@ class Parser {
     if (!parsed) fail(lineNumber(), "not a key name with a known root: " + std::string(name));
     key.root = parsed->root;
     key.path = parsed->path;
+    // What the registry would refuse is refused here, before anything is applied.
+    if (auto reason = keyRefusal(key.root, key.path, key.remove)) fail(lineNumber(), *reason);
     return key;
   }
 
   RegFileValue parseValue(std::string_view line) {
+    const std::size_t valueLine = lineNumber();
     RegFileValue entry;
     std::string_view rest = line;
     if (rest.front() == '@') {
       rest.remove_prefix(1);
     } else {
       rest.remove_prefix(1);
-      entry.value.name = parseQuoted(rest);
+      entry.value.name = parseQuoted(rest, true);
       if (entry.value.name.find('\0') != std::string::npos) {
         fail(lineNumber(), "a value name holds a NUL.");
       }
@@ -157,7 +161,7 @@ class Parser {
     } else if (!rest.empty() && rest.front() == '"') {
       rest.remove_prefix(1);
       entry.value.type = REG_SZ;
-      entry.value.data = parseQuoted(rest);
+      entry.value.data = parseQuoted(rest, false);
       entry.value.data += '\0';
       if (!trimmed(rest).empty()) fail(lineNumber(), "text after the closing quote.");
     } else if (startsWithIgnoringCase(rest, "dword:")) {
@@ -173,11 +177,15 @@ class Parser {
     } else {
       fail(lineNumber(), "unknown value data: " + std::string(rest));
     }
+    if (!entry.remove) {
+      if (auto reason = valueRefusal(entry.value)) fail(valueLine, *reason);
+    }
     return entry;
   }
 
-  // A quoted text from after its opening quote; rest is left after the closing one.
-  std::string parseQuoted(std::string_view& rest) {
+  // A quoted text from after its opening quote; rest is left after the closing one. In a
+  // name, \r and \n stand for the line breaks a name may hold.
+  std::string parseQuoted(std::string_view& rest, bool name) {
     std::string text;
     for (std::size_t i = 0; i < rest.size(); ++i) {
       const char c = rest[i];
@@ -186,8 +194,15 @@ class Parser {
         return text;
       }
       if (c == '\\') {
-        if (i + 1 == rest.size() || (rest[i + 1] != '\\' && rest[i + 1] != '"')) {
-          fail(lineNumber(), "in quoted text only \\\\ and \\\" may follow a backslash.");
+        const char next = i + 1 == rest.size() ? '\0' : rest[i + 1];
+        if (name && (next == 'r' || next == 'n')) {
+          text += next == 'r' ? '\r' : '\n';
+          ++i;
+          continue;
+        }
+        if (next != '\\' && next != '"') {
+          fail(lineNumber(), name ? "in a quoted name only \\\\, \\\", \\r and \\n may follow a backslash."
+                                  : "in quoted text only \\\\ and \\\" may follow a backslash.");
         }
         ++i;
       }

@@ -23,7 +23,16 @@ RegistryKeyImpl::RegistryKeyImpl(HKEY root, const std::string& path, REGSAM acce
       _root(root),
       _path(path),
       _name(_converter.toString(root) + (path.empty() ? "" : "\\" + path)) {
-  open(access, mode);
+  open(_root, _path, access, mode);
+}
+
+RegistryKeyImpl::RegistryKeyImpl(const RegistryKeyImpl& parent, const std::string& name,
+                                 REGSAM access)
+    : _converter(false),
+      _root(parent._root),
+      _path(parent._path.empty() ? name : parent._path + "\\" + name),
+      _name(parent._name + "\\" + name) {
+  open(parent.getKey(), name, access, MODE_OPEN);
 }
 
 RegistryKeyImpl::~RegistryKeyImpl() {
@@ -39,17 +48,17 @@ HKEY RegistryKeyImpl::getKey() const {
   return _key;
 }
 
-void RegistryKeyImpl::open(REGSAM access, Mode mode) {
+void RegistryKeyImpl::open(HKEY base, const std::string& subkey, REGSAM access, Mode mode) {
   VESTREL_ASSERT(_key == 0);
   HKEY key = nullptr;
   LONG result;
   if (mode == MODE_OPEN) {
-    result = RegOpenKeyExA(_root, _path.c_str(), 0, access, &key);
+    result = RegOpenKeyExA(base, subkey.c_str(), 0, access, &key);
     if (result != ERROR_SUCCESS) {
       detail::throwCallFailure(openFailure, detail::Missing::KEY, _name, result);
     }
   } else if (mode == MODE_CREATE) {
-    result = RegCreateKeyExA(_root, _path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+    result = RegCreateKeyExA(base, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
                              nullptr, &key, nullptr);
     if (result != ERROR_SUCCESS) {
       detail::throwCallFailure(createFailure, detail::Missing::KEY, _name, result);

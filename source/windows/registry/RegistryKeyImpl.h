@@ -14,6 +14,8 @@ class RegistryKeyImpl : public RegistryKey {
   // above it) when missing. Throws RegistryAccessDeniedException,
   // RegistryKeyNotFoundException (MODE_OPEN) or RegistryException, naming the key.
   RegistryKeyImpl(HKEY root, const std::string& path, REGSAM access, Mode mode);
+  // Opens the subkey name of parent, without walking from the root again. Throws as above.
+  RegistryKeyImpl(const RegistryKeyImpl& parent, const std::string& name, REGSAM access);
   ~RegistryKeyImpl() override;
   RegistryKeyImpl(const RegistryKeyImpl&) = delete;
   RegistryKeyImpl& operator=(const RegistryKeyImpl&) = delete;
@@ -24,7 +26,7 @@ class RegistryKeyImpl : public RegistryKey {
   const std::string& getName() const override { return _name; }
 
  private:
-  void open(REGSAM access, Mode mode);
+  void open(HKEY base, const std::string& subkey, REGSAM access, Mode mode);
 
   RegistryKeyNameConverter _converter;
   HKEY _key = nullptr;

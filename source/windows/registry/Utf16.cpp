@@ -18,6 +18,16 @@ std::optional<std::string> utf8ToUtf16le(std::string_view text) {
   out.reserve(text.size() * 2);
   char32_t c = 0;
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, most of any registry file, go without decoding.
+    std::size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      const std::size_t start = out.size();
+      out.resize(start + 2 * (ascii - i));
+      for (std::size_t j = i; j < ascii; ++j) out[start + 2 * (j - i)] = text[j];
+      i = ascii;
+      continue;
+    }
     const std::size_t length = platform::decodeUtf8(text, i, c);
     if (length == 0) return std::nullopt;
     i += length;

@@ -5,12 +5,16 @@
 #include <openssl/bn.h>
 #include <openssl/evp.h>
 
+#include <openssl/rsa.h>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SigningTestData.h"
 #include "encryption/pki/MsCheckSignature.h"
+#include "encryption/pki/MsCreateSignature.h"
 #include "encryption/pki/PublicKeyBlob.h"
 #include "encryption/pki/SignatureException.h"
 #include "io/file/TestStreamImpl.h"
@@ -18,6 +22,7 @@
 
 namespace {
 
+using encryption::pki::BigNumber;
 using encryption::pki::MsCheckSignature;
 using encryption::pki::PublicKeyBlob;
 using encryption::pki::RsaKeyPair;
@@ -168,6 +173,94 @@ TEST(MsCheckSignatureTest, AcceptsOnlyTheOneExactBlock) {
   }
 }
 
+// A genuine signature of data made from the test definitions and a counter, chosen by
+// wanted (given the big-endian signature): how tests get signatures of a rare shape.
+std::pair<std::vector<char>, std::string> genuineSignature(const std::function<bool(const std::string&)>& wanted) {
+  const RsaKeyPair key = RsaKeyPair::fromPrivateKeyPem(data().privateKeyPem);
+  for (int counter = 0;; ++counter) {
+    std::vector<char> message = data().definitions;
+    const std::string suffix = std::to_string(counter);
+    message.insert(message.end(), suffix.begin(), suffix.end());
+    const auto made = encryption::pki::MsCreateSignature().sign(key, message);
+    const std::string bigEndian = reversed(text(made.signature));
+    if (wanted(bigEndian)) return {message, bigEndian};
+  }
+}
+
+// s + n reduces to s in the RSA step: only the "below the modulus" test refuses it.
+TEST(MsCheckSignatureTest, RefusesAGenuineSignaturePlusTheModulus) {
+  const std::string n = modulus();
+  BigNumber sum(BN_new());
+  const auto [message, s] = genuineSignature([&](const std::string& signature) {
+    BigNumber value(BN_bin2bn(reinterpret_cast<const unsigned char*>(signature.data()),
+                              static_cast<int>(signature.size()), nullptr));
+    BigNumber modulusNumber(BN_bin2bn(reinterpret_cast<const unsigned char*>(n.data()),
+                                      static_cast<int>(n.size()), nullptr));
+    BN_add(sum.get(), value.get(), modulusNumber.get());
+    return BN_num_bytes(sum.get()) == static_cast<int>(n.size());  // s + n still fits
+  });
+  std::string plusModulus(n.size(), '\0');
+  BN_bn2binpad(sum.get(), reinterpret_cast<unsigned char*>(plusModulus.data()), static_cast<int>(n.size()));
+  EXPECT_TRUE(check(data().publicKeyBlob, message, reversed(s)));
+  EXPECT_FALSE(check(data().publicKeyBlob, message, reversed(plusModulus)));
+  EXPECT_EQ(NTE_BAD_SIGNATURE, GetLastError());
+}
+
+// The same number one byte shorter is still not a signature: its length must be the
+// modulus's.
+TEST(MsCheckSignatureTest, RefusesAGenuineSignatureWithoutItsTopZeroByte) {
+  const auto [message, s] = genuineSignature([](const std::string& signature) { return signature[0] == '\0'; });
+  EXPECT_TRUE(check(data().publicKeyBlob, message, reversed(s)));
+  EXPECT_FALSE(check(data().publicKeyBlob, message, reversed(s.substr(1))));
+  EXPECT_EQ(NTE_BAD_SIGNATURE, GetLastError());
+}
+
+// CryptImportKey takes the blob's first bytes and ignores the rest: a key file that an
+// editor ended with a line break still works.
+TEST(MsCheckSignatureTest, IgnoresBytesAfterTheModulus) {
+  for (const std::string& more : {std::string(1, '\0'), std::string("\n"), std::string("\r\n"), std::string(300, 'x')}) {
+    SCOPED_TRACE(more.size());
+    EXPECT_TRUE(check(data().publicKeyBlob + more, data().definitions, text(data().signature)));
+  }
+}
+
+// A 512-bit key is factored cheaply: a signature made with one, however genuine, is
+// refused as a key that cannot be imported.
+TEST(MsCheckSignatureTest, RefusesKeysUnder1024Bits) {
+  for (const std::size_t bits : {512u, 1016u}) {
+    SCOPED_TRACE(bits);
+    encryption::pki::Key weak(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", bits));
+    ASSERT_TRUE(weak);
+    BIGNUM* n = nullptr;
+    ASSERT_TRUE(EVP_PKEY_get_bn_param(weak.get(), "n", &n));
+    std::string modulusBytes(static_cast<std::size_t>(BN_num_bytes(n)), '\0');
+    BN_bn2bin(n, reinterpret_cast<unsigned char*>(modulusBytes.data()));
+    BN_free(n);
+    std::string blob = data().publicKeyBlob.substr(0, 20);
+    for (int i = 0; i < 4; ++i) blob[12 + i] = static_cast<char>((modulusBytes.size() * 8) >> (8 * i));
+    blob += reversed(modulusBytes);
+
+    const std::string hash = sha1(data().definitions);
+    encryption::pki::KeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, weak.get(), nullptr));
+    std::size_t size = modulusBytes.size();
+    std::string signature(size, '\0');
+    ASSERT_TRUE(context && EVP_PKEY_sign_init(context.get()) > 0 &&
+                EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) > 0 &&
+                EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha1()) > 0 &&
+                EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(signature.data()), &size,
+                              reinterpret_cast<const unsigned char*>(hash.data()), hash.size()) > 0);
+    try {
+      check(blob, data().definitions, reversed(signature));
+      ADD_FAILURE() << "no exception";
+    } catch (const SignatureException& e) {
+      EXPECT_EQ("Error during call to 'CryptImportKey' in MsCreateSignature.check. Could not import the public "
+                "key. Public Key blob size is: " + std::to_string(blob.size()) +
+                    " bytes.\nSystem error message: Bad Data.\r\n",
+                e.getMessage());
+    }
+  }
+}
+
 TEST(MsCheckSignatureTest, AcceptsBothRsaAlgorithmIdentifiers) {
   std::string signatureKey = data().publicKeyBlob;
   signatureKey[5] = '\x24';  // CALG_RSA_SIGN instead of CALG_RSA_KEYX
@@ -201,7 +294,6 @@ TEST(MsCheckSignatureTest, MalformedKeyBlobsCannotBeImported) {
       {"bit length larger than the modulus", changed(12, std::string("\x08\x08\x00\x00", 4))},
       {"bit length not a multiple of 8", changed(12, std::string("\xFF\x07\x00\x00", 4))},
       {"a byte short", good.substr(0, good.size() - 1)},
-      {"a byte more", good + '\0'},
       {"even exponent", changed(16, std::string("\x00\x00\x01\x00", 4))},
       {"exponent 1", changed(16, std::string("\x01\x00\x00\x00", 4))},
       {"modulus top byte zero", topByteZero},

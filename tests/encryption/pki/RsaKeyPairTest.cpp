@@ -72,6 +72,8 @@ TEST(RsaKeyPairTest, ANewKeySurvivesItsPemFormAndVerifiesItsSignatures) {
 TEST(RsaKeyPairTest, RefusesKeysItCannotUse) {
   encryption::pki::Key ellipticCurve(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
   ASSERT_TRUE(ellipticCurve);
+  encryption::pki::Key weak(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<std::size_t>(512)));
+  ASSERT_TRUE(weak);
   const RsaKeyPair rsa = RsaKeyPair::fromPrivateKeyPem(data().privateKeyPem);
   const struct {
     const char* name;
@@ -82,10 +84,17 @@ TEST(RsaKeyPairTest, RefusesKeysItCannotUse) {
       {"an elliptic-curve key", pemOf(ellipticCurve.get())},
       // Must fail, not ask for the pass phrase on the terminal.
       {"an encrypted key", pemOf(rsa.key(), "secret")},
+      {"a 512-bit key", pemOf(weak.get())},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_THROW(RsaKeyPair::fromPrivateKeyPem(c.pem), SignatureException);
+  }
+  try {
+    RsaKeyPair::fromPrivateKeyPem(pemOf(weak.get()));
+  } catch (const SignatureException& e) {
+    EXPECT_EQ("The private key has 512 bits; keys under 1024 bits can be factored cheaply and are refused.",
+              e.getMessage());
   }
   for (const std::uint32_t bits : {0u, 512u, 1000u, 2047u, 16392u}) {
     SCOPED_TRACE(bits);

@@ -1,6 +1,8 @@
 // The publisher's tool, run as a program: round trips, exit statuses and its one-line errors.
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -141,8 +143,22 @@ TEST_F(VestrelDefsToolTest, VerifyTellsAMismatchFromAnError) {
   }
 }
 
+// The PEM text of a new RSA key of bits bits, made without the tool's own limits.
+std::string rsaKeyPem(std::size_t bits) {
+  EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", bits);
+  BIO* target = BIO_new(BIO_s_mem());
+  PEM_write_bio_PrivateKey(target, key, nullptr, nullptr, 0, nullptr, nullptr);
+  char* text = nullptr;
+  const long length = BIO_get_mem_data(target, &text);
+  std::string pem(text, static_cast<std::size_t>(length));
+  BIO_free(target);
+  EVP_PKEY_free(key);
+  return pem;
+}
+
 TEST_F(VestrelDefsToolTest, ArgumentErrorsAreOneLineAndChangeNothing) {
   writeFile("kept.pem", "a publisher's key");
+  writeFile("weak.pem", rsaKeyPem(512));
   const struct {
     const char* name;
     std::vector<std::string> words;
@@ -162,6 +178,9 @@ TEST_F(VestrelDefsToolTest, ArgumentErrorsAreOneLineAndChangeNothing) {
       {"unpacking XML", {"unpack", "definitions.xml", "out.xml"}, "cannot unpack definitions.xml"},
       {"signing with a public key", {"sign", "definitions.xml", testData + "test-publickey.dat", "s.xml"},
        "Could not read an unencrypted PEM private key"},
+      {"signing with a 512-bit key", {"sign", "definitions.xml", "weak.pem", "s.xml"},
+       "weak.pem: The private key has 512 bits; keys under 1024 bits can be factored cheaply and are refused."},
+      {"the public key of a 512-bit key", {"publickey", "weak.pem", "a.dat"}, "keys under 1024 bits"},
       {"a counter that is not a number", {"descriptor", "u.xml", "seven", "10", "http://a/d.xml.ves"},
        "COUNTER must be a whole number"},
       {"a negative size", {"descriptor", "u.xml", "7", "-1", "http://a/d.xml.ves"},

@@ -156,6 +156,18 @@ TEST_F(RegToolTest, BadFileIsRefusedWhole) {
   EXPECT_EQ(0u, missing.err.find("ERROR: ")) << missing.err;
 }
 
+TEST_F(RegToolTest, FileDeletingARootIsRefusedBeforeAnythingIsApplied) {
+  const std::string file = registry.directory().file("root.reg");
+  writeFile(file, "REGEDIT4\n[HKCU\\Software\\Tool]\n\"a\"=\"1\"\n\n[-HKEY_CURRENT_USER]\n");
+  const Outcome result = run({"import", file});
+  EXPECT_EQ(1, result.status);
+  EXPECT_EQ("ERROR: " + file + ": Error in the registry file, line 5: a root key cannot be deleted.\n",
+            result.err);
+  EXPECT_EQ(notFound, run({"query", "HKCU\\Software\\Tool"}).err) << "nothing applied";
+  EXPECT_EQ(0, run({"query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet "
+                            "Settings\\ZoneMap\\Domains"}).status);
+}
+
 TEST_F(RegToolTest, BadCommandLinesChangeNothing) {
   struct Case {
     std::vector<std::string> args;

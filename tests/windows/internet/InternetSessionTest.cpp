@@ -70,7 +70,9 @@ TEST_F(InternetSessionTest, BodiesArriveWholeInReadsOf1024BytesAtMostEachToldToT
     }
     // The last, empty read is told too.
     EXPECT_EQ(size, recorder.counts.back());
-    EXPECT_EQ(recorder.counts[recorder.counts.size() - 2], recorder.counts.back());
+    if (recorder.counts.size() >= 2) {
+      EXPECT_EQ(recorder.counts[recorder.counts.size() - 2], recorder.counts.back());
+    }
   }
   const std::vector<std::string> requests = server.stopAndListRequests();
   ASSERT_FALSE(requests.empty());

@@ -31,6 +31,19 @@ RegistryValue value(const std::string& name, DWORD type, const std::string& data
   return RegistryValue{name, type, data};
 }
 
+// "\\k\\k..." for count levels.
+std::string deepPath(int count) {
+  std::string path;
+  for (int i = 0; i < count; ++i) path += "\\k";
+  return path;
+}
+
+std::string hexBytes(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i ? ",00" : "00";
+  return text;
+}
+
 TEST(RegFile, ExportImportedIntoAnEmptyStoreExportsTheSame) {
   const std::string canonical = fixture("roundtrip.reg");
   std::string first;
@@ -142,6 +155,21 @@ TEST(RegFile, BadInputIsRefusedWithItsLine) {
       {"\xfe\xff", "1: UTF-16 big-endian files are not supported; save it as UTF-16LE or UTF-8."},
       {std::string("\xff\xfe\x00\xd8", 4),
        "1: the file starts as UTF-16LE text but is not well-formed UTF-16LE."},
+      // What the registry would refuse is refused while reading, with its line.
+      {header + key + "[-HKEY_CURRENT_USER]\r\n", "3: a root key cannot be deleted."},
+      {header + "[-HKLM\\]\r\n", "2: a root key cannot be deleted."},
+      {header + "[HKEY_PERFORMANCE_DATA\\x]\r\n",
+       "2: the registry holds no keys under HKEY_PERFORMANCE_DATA."},
+      {header + "[HKCU\\" + std::string(256, 'n') + "]\r\n",
+       "2: a key name is longer than 255 characters: " + std::string(40, 'n') + "..."},
+      {header + "[HKCU" + deepPath(513) + "]\r\n",
+       "2: the key lies 513 levels deep; the registry allows 512."},
+      {header + key + "\"" + std::string(16384, 'v') + "\"=\"x\"\r\n",
+       "3: a value name is longer than 16383 characters."},
+      {header + key + "\"v\"=hex:" + hexBytes((1 << 20) + 1) + "\r\n",
+       "3: the value's data is 1048577 bytes; the registry allows 1048576."},
+      {header + key + "\"a\\x\"=\"x\"\r\n",
+       "3: in a quoted name only \\\\, \\\", \\r and \\n may follow a backslash."},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.text);
@@ -215,3 +243,76 @@ TEST(RegistryTree, AppliesDeletionsAndDeletesWholeTrees) {
 }
 
 }  // namespace
+
+// Whatever names and data the store holds, the export imports back the same.
+TEST(RegFile, ExportOfAnyNameAndValueImportsTheSame) {
+  testing_support::TempRegistry registry;
+  std::string binary;
+  for (int c = 1; c < 256; ++c) binary += static_cast<char>(c);
+  RegFile file;
+  file.keys.push_back(RegFileKey{HKEY_CURRENT_USER, "Software\\Names \"q\" [x]", false, {}, 0});
+  file.keys[0].values = {
+      {value("line\nbreak", REG_SZ, std::string("a\0", 2)), false},
+      {value("cr\rand\r\n", REG_DWORD, "\x01\x02\x03\x04"), false},
+      {value("quote\"d", REG_SZ, std::string("say \"hi\"\0", 9)), false},
+      {value("back\\slash\\", REG_SZ, std::string("C:\\dir\\\0", 8)), false},
+      {value("\\r and \\n", REG_EXPAND_SZ, std::string("a\r\nb\0", 5)), false},
+      {value("\\", REG_BINARY, binary), false},
+      {value("", REG_MULTI_SZ, std::string("a\0b\0\0", 5)), false},
+      {value("=\"]", REG_NONE, ""), false},
+  };
+  applyRegFile(file);
+  const RegFile stored = readRegistryTree(HKEY_CURRENT_USER, file.keys[0].path);
+  ASSERT_EQ(file.keys[0].values, stored.keys.at(0).values);
+  const std::string exported = formatRegFile(stored);
+  deleteRegistryTree(HKEY_CURRENT_USER, file.keys[0].path);
+  applyRegFile(parseRegFile(exported));
+  EXPECT_EQ(stored.keys, readRegistryTree(HKEY_CURRENT_USER, file.keys[0].path).keys);
+}
+
+// An entry the registry would refuse stops the whole file before anything is applied.
+TEST(RegistryTree, RefusedEntryChangesNothing) {
+  testing_support::TempRegistry registry;
+  const std::vector<RegFileKey> refused = {
+      RegFileKey{HKEY_CURRENT_USER, "", true, {}, 7},
+      RegFileKey{HKEY_CURRENT_USER, "Software" + deepPath(512), false, {}, 0},
+      RegFileKey{HKEY_CURRENT_USER, "x", false, {{value("v", REG_BINARY, hexBytes(1 << 19)), false}}, 0},
+  };
+  const std::string messages[] = {
+      "Error in the registry file, line 7: a root key cannot be deleted.",
+      "The registry file cannot be applied: the key lies 513 levels deep; the registry allows 512.",
+      "The registry file cannot be applied: the value's data is 1572863 bytes; the registry "
+      "allows 1048576.",
+  };
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    SCOPED_TRACE(messages[i]);
+    RegFile file;
+    file.keys.push_back(RegFileKey{HKEY_CURRENT_USER, "Software\\First", false, {}, 0});
+    file.keys.push_back(refused[i]);
+    const auto result = thrown([&] { applyRegFile(file); });
+    EXPECT_EQ(typeOf<RegFileException>(), result.type);
+    EXPECT_EQ(messages[i], result.message);
+    EXPECT_THROW(readRegistryTree(HKEY_CURRENT_USER, "Software\\First"),
+                 RegistryKeyNotFoundException);
+  }
+  EXPECT_NO_THROW(readRegistryTree(HKEY_CURRENT_USER, "Software\\Microsoft"));
+}
+
+// The deepest tree the registry allows is read and deleted without recursion.
+TEST(RegistryTree, DeepestTreeIsWalkedAndDeleted) {
+  testing_support::TempRegistry registry;
+  const std::string path = "Software" + deepPath(511);
+  RegFile file;
+  file.keys.push_back(RegFileKey{HKEY_CURRENT_USER, path, false, {{value("v", REG_DWORD, "1234"), false}}, 0});
+  file.keys.push_back(RegFileKey{HKEY_CURRENT_USER, "Software\\k\\side", false, {}, 0});
+  applyRegFile(file);
+  const RegFile tree = readRegistryTree(HKEY_CURRENT_USER, "Software\\k");
+  ASSERT_EQ(512u, tree.keys.size());
+  EXPECT_EQ("Software\\k\\k", tree.keys[1].path) << "a key before its subkeys, in order";
+  EXPECT_EQ("Software\\k\\side", tree.keys.back().path);
+  EXPECT_EQ(path, tree.keys[510].path);
+  EXPECT_EQ("1234", tree.keys[510].values.at(0).value.data);
+  deleteRegistryTree(HKEY_CURRENT_USER, "Software\\k");
+  EXPECT_THROW(readRegistryTree(HKEY_CURRENT_USER, "Software\\k"), RegistryKeyNotFoundException);
+  EXPECT_NO_THROW(readRegistryTree(HKEY_CURRENT_USER, "Software"));
+}

@@ -16,6 +16,7 @@ namespace platform::registry {
 struct OpenKey {
   KeyId key = 0;
   REGSAM access = 0;
+  std::size_t depth = 0;  // levels below the root
   std::uint64_t childrenGeneration = 0;
   NameList children;
   std::uint64_t valuesGeneration = 0;

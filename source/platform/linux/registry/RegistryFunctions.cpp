@@ -17,8 +17,11 @@ using platform::registry::StoredValue;
 
 namespace {
 
+// The Windows registry's limits (those of the windows/registry layer's RegistryLimits.h).
 constexpr std::size_t maxKeyNameLength = 255;
 constexpr std::size_t maxValueNameLength = 16383;
+constexpr std::size_t maxKeyDepth = 512;
+constexpr std::size_t maxValueSize = 1 << 20;
 
 RegistrySession& session() { return RegistrySession::instance(); }
 
@@ -83,10 +86,13 @@ LSTATUS missing(RegistryStore& store, KeyId base) {
   return store.exists(base) ? ERROR_FILE_NOT_FOUND : ERROR_KEY_DELETED;
 }
 
-// A new handle for a key just found or made.
-HKEY newHandle(RegistryStore& store, KeyHandles& handles, KeyId key, REGSAM desired) {
+// A new handle for a key just found or made, depth levels below its root.
+HKEY newHandle(RegistryStore& store, KeyHandles& handles, KeyId key, std::size_t depth,
+               REGSAM desired) {
   HKEY handle = nullptr;
-  remember(store, handles.add(key, grantedRights(desired), handle));
+  OpenKey& open = handles.add(key, grantedRights(desired), handle);
+  open.depth = depth;
+  remember(store, open);
   return handle;
 }
 
@@ -116,10 +122,11 @@ bool refresh(RegistryStore& store, OpenKey& open, std::uint64_t& listGeneration,
   return true;
 }
 
-// Walks names down from base; with create, missing keys are made. created tells whether
-// the last one was.
-LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_view>& names,
-             bool create, KeyId& key, bool& created) {
+// Walks names down from base, which lies depth levels below its root; with create,
+// missing keys are made, unless the last would lie deeper than the limit. created tells
+// whether the last one was.
+LSTATUS walk(RegistryStore& store, KeyId base, std::size_t depth,
+             const std::vector<std::string_view>& names, bool create, KeyId& key, bool& created) {
   key = base;
   created = false;
   for (const std::string_view name : names) {
@@ -129,6 +136,7 @@ LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_vie
       continue;
     }
     if (!create) return missing(store, base);
+    if (!created && depth + names.size() > maxKeyDepth) return ERROR_BADKEY;
     if (key == base && !store.exists(base)) return ERROR_KEY_DELETED;
     key = store.createChild(key, name);
     created = true;
@@ -139,14 +147,16 @@ LSTATUS walk(RegistryStore& store, KeyId base, const std::vector<std::string_vie
 
 // Resolves hKey and walks lpSubKey below it. A change (writes) begins its write
 // transaction before it looks, so that nothing it finds can vanish before its commit.
+// depth is the found key's level below its root.
 LSTATUS walkFrom(RegistryStore& store, KeyHandles& handles, HKEY hKey, LPCSTR lpSubKey, bool writes,
-                 bool create, KeyId& key, bool& created) {
+                 bool create, KeyId& key, bool& created, std::size_t& depth) {
   OpenKey* base = nullptr;
   if (const LSTATUS found = resolve(handles, hKey, 0, base); found != ERROR_SUCCESS) return found;
   std::vector<std::string_view> names;
   if (const LSTATUS split = splitPath(lpSubKey, names); split != ERROR_SUCCESS) return split;
   if (writes) store.beginWrite();
-  return walk(store, base->key, names, create, key, created);
+  depth = base->depth + names.size();
+  return walk(store, base->key, base->depth, names, create, key, created);
 }
 
 bool isStringType(DWORD type) {
@@ -178,8 +188,10 @@ LSTATUS RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM sa
     }
     KeyId key = 0;
     bool created = false;
-    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, false, false, key, created);
-    if (found == ERROR_SUCCESS) *phkResult = newHandle(store, handles, key, samDesired);
+    std::size_t depth = 0;
+    const LSTATUS found =
+        walkFrom(store, handles, hKey, lpSubKey, false, false, key, created, depth);
+    if (found == ERROR_SUCCESS) *phkResult = newHandle(store, handles, key, depth, samDesired);
     return found;
   });
 }
@@ -193,9 +205,10 @@ LSTATUS RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR /*
   return session().run(true, [&](RegistryStore& store, KeyHandles& handles) -> LSTATUS {
     KeyId key = 0;
     bool created = false;
-    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, true, key, created);
+    std::size_t depth = 0;
+    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, true, key, created, depth);
     if (found != ERROR_SUCCESS) return found;
-    *phkResult = newHandle(store, handles, key, samDesired);
+    *phkResult = newHandle(store, handles, key, depth, samDesired);
     if (lpdwDisposition) *lpdwDisposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
   });
@@ -236,7 +249,7 @@ LSTATUS RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD 
                        const BYTE* lpData, DWORD cbData) {
   if (lpData == nullptr && cbData != 0) return ERROR_NOACCESS;
   const std::string_view name = lpValueName ? lpValueName : "";
-  if (name.size() > maxValueNameLength) return ERROR_INVALID_PARAMETER;
+  if (name.size() > maxValueNameLength || cbData > maxValueSize) return ERROR_INVALID_PARAMETER;
   return onKey(hKey, KEY_SET_VALUE, true, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
     store.beginWrite();
     if (!stillExists(store, open)) return ERROR_KEY_DELETED;
@@ -259,7 +272,8 @@ LSTATUS RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
     // The key deleted is opened with the right to delete it; hKey itself needs none.
     KeyId key = 0;
     bool created = false;
-    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, false, key, created);
+    std::size_t depth = 0;
+    const LSTATUS found = walkFrom(store, handles, hKey, lpSubKey, true, false, key, created, depth);
     if (found != ERROR_SUCCESS) return found;
     if (platform::registry::isRootKey(key) || store.hasChildren(key)) return ERROR_ACCESS_DENIED;
     store.deleteKey(key);
@@ -271,7 +285,7 @@ LSTATUS RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
   if (lpName == nullptr) return ERROR_INVALID_PARAMETER;
   return onKey(hKey, KEY_ENUMERATE_SUB_KEYS, false,
                [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
-                 if (!refresh(store, open, open.childrenGeneration, store.keysGeneration(),
+                 if (!refresh(store, open, open.childrenGeneration, store.childrenGeneration(open.key),
                               [&] { store.listChildren(open.key, open.children); })) {
                    return ERROR_KEY_DELETED;
                  }
@@ -291,7 +305,7 @@ LSTATUS RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcch
     return ERROR_INVALID_PARAMETER;
   }
   return onKey(hKey, KEY_QUERY_VALUE, false, [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
-    if (!refresh(store, open, open.valuesGeneration, store.valuesGeneration(),
+    if (!refresh(store, open, open.valuesGeneration, store.valuesGeneration(open.key),
                  [&] { store.listValues(open.key, open.values); })) {
       return ERROR_KEY_DELETED;
     }
@@ -343,4 +357,13 @@ LSTATUS RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWORD l
     }
     return ERROR_SUCCESS;
   });
+}
+
+LSTATUS platform::registry::readSubkeySet(HKEY hKey, SubkeySet& set) {
+  return onKey(hKey, KEY_ENUMERATE_SUB_KEYS, false,
+               [&](RegistryStore& store, OpenKey& open) -> LSTATUS {
+                 if (!stillExists(store, open)) return ERROR_KEY_DELETED;
+                 store.readSubkeySet(open.key, set);
+                 return ERROR_SUCCESS;
+               });
 }

@@ -2,8 +2,9 @@
 #include "platform/linux/registry/RegistrySession.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
+
+#include "platform/linux/registry/StoreLocation.h"
 
 namespace platform::registry {
 
@@ -31,19 +32,6 @@ LSTATUS resultOf(int sqliteCode, bool writes) {
   }
 }
 
-std::string defaultStorePath() {
-  if (const char* named = std::getenv(storeVariable); named && *named) return named;
-  std::filesystem::path dataHome;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
-    dataHome = xdg;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    dataHome = std::filesystem::path(home) / ".local" / "share";
-  } else {
-    dataHome = ".";
-  }
-  return (dataHome / "vestrel" / "registry.db").string();
-}
-
 RegistrySession& RegistrySession::instance() {
   // Never destroyed: registry calls from static destructors of other objects still work,
   // and atExit commits what is pending.
@@ -62,35 +50,54 @@ void RegistrySession::atExit() {
   session._timer.stop();
   std::lock_guard<std::mutex> lock(session._mutex);
   session._exiting = true;
-  session.commitNow(false);
+  session.closeAtExit();
+}
+
+void RegistrySession::closeAtExit() {
+  // Closing the last connection folds the journal into the store and removes it. Handles
+  // stay valid: a later call opens the same store again.
+  commitNow(false);
+  _store.reset();
 }
 
 LSTATUS RegistrySession::ensureOpen() {
   if (_store) return ERROR_SUCCESS;
-  const std::string path = defaultStorePath();
-  if (std::getenv(storeVariable) == nullptr || *std::getenv(storeVariable) == 0) {
-    std::error_code ignored;  // a failure shows when the store is opened
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+  // A store named by the program or the environment is taken as given; the default one
+  // is checked.
+  const bool named = !_namedPath.empty();
+  const char* variable = std::getenv(storeVariable);
+  const bool checked = !named && (variable == nullptr || *variable == 0);
+  const std::string path = named ? _namedPath : defaultStorePath();
+  if (path.empty()) {
+    reportOnce(path, "there is no home folder to hold it (HOME is unset and the user has none)");
+    return ERROR_PATH_NOT_FOUND;
+  }
+  if (const auto refused = prepareStoreFile(path, checked)) {
+    reportOnce(path, *refused);
+    return ERROR_ACCESS_DENIED;
   }
   try {
     _store = std::make_unique<RegistryStore>(path);
     return ERROR_SUCCESS;
   } catch (const SqliteError& error) {
-    // The registry functions can only return a code; say once what went wrong.
-    if (_reportedPaths.insert(path).second) {
-      std::cerr << "vestrel registry: cannot open the store " << path << ": " << error.message()
-                << "\n";
-    }
+    reportOnce(path, error.message());
     return resultOf(error.code(), true);
   }
 }
 
+void RegistrySession::reportOnce(const std::string& path, const std::string& reason) {
+  // The registry functions can only return a code; say once what went wrong.
+  if (_reportedPaths.insert(path).second) {
+    std::cerr << "vestrel registry: cannot open the store " << path << ": " << reason << "\n";
+  }
+}
+
 void RegistrySession::afterCall() {
-  if (!_store->inTransaction()) return;
   if (_exiting) {
-    commitNow(false);
+    if (_store) closeAtExit();
     return;
   }
+  if (!_store->inTransaction()) return;
   _timer.arm(_store->transactionStart() + commitInterval);
 }
 
@@ -135,14 +142,10 @@ LSTATUS RegistrySession::open(const std::string& path) {
   const LSTATUS committed = commitNow(false);
   _handles.clear();
   _store.reset();
-  try {
-    _store = std::make_unique<RegistryStore>(path);
-  } catch (const SqliteError& error) {
-    std::cerr << "vestrel registry: cannot open the store " << path << ": " << error.message()
-              << "\n";
-    return resultOf(error.code(), true);
-  }
-  return committed;
+  _namedPath = path;
+  _reportedPaths.erase(path);
+  const LSTATUS opened = ensureOpen();
+  return opened != ERROR_SUCCESS ? opened : committed;
 }
 
 LSTATUS RegistrySession::close() {
@@ -150,6 +153,7 @@ LSTATUS RegistrySession::close() {
   const LSTATUS committed = commitNow(false);
   _handles.clear();
   _store.reset();
+  _namedPath.clear();
   return committed;
 }
 

@@ -49,6 +49,8 @@ class RegistrySession {
  private:
   RegistrySession();
   LSTATUS ensureOpen();
+  void reportOnce(const std::string& path, const std::string& reason);
+  void closeAtExit();
   // Arms the timer for a transaction the call began, or commits at once after exit.
   void afterCall();
   LSTATUS failed(const SqliteError& error, bool writes);
@@ -61,6 +63,8 @@ class RegistrySession {
   KeyHandles _handles;
   CommitTimer _timer;
   bool _exiting = false;
+  // The store openStore named; empty: the default one.
+  std::string _namedPath;
   std::set<std::string> _reportedPaths;
 };
 

@@ -1,6 +1,7 @@
 // Keys and values in SQLite: schema, default keys, grouped write transactions.
 #include "platform/linux/registry/RegistryStore.h"
 
+#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -10,7 +11,7 @@
 namespace platform::registry {
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 // How long a transaction waits for another process's write lock before giving up.
 constexpr auto busyTimeout = std::chrono::seconds(10);
 // The pause after a timed commit that lets a waiting process take the write lock.
@@ -84,6 +85,26 @@ std::string_view NameList::operator[](std::size_t index) const {
   return std::string_view(_names).substr(begin, _ends[index] - begin);
 }
 
+std::uint64_t nextCounter() {
+  static std::atomic<std::uint64_t> counter{1};
+  return counter.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ChangeCounters::changed(KeyId key) {
+  // Past this many keys remembered, saying that all changed costs one re-read per list.
+  constexpr std::size_t maxRemembered = 1 << 16;
+  if (_changed.size() >= maxRemembered) {
+    all();
+    return;
+  }
+  _changed[key] = nextCounter();
+}
+
+void ChangeCounters::all() {
+  _base = nextCounter();
+  _changed.clear();
+}
+
 RegistryStore::RegistryStore(const std::string& path) : _path(path) {
   const int opened =
       sqlite3_open_v2(path.c_str(), _db.put(),
@@ -141,13 +162,30 @@ std::int64_t RegistryStore::openSchema() {
             "CREATE TABLE keys(parent INTEGER NOT NULL, folded TEXT NOT NULL,"
             " name TEXT NOT NULL, id INTEGER NOT NULL, written INTEGER NOT NULL,"
             " PRIMARY KEY(parent, folded)) WITHOUT ROWID;"
-            "CREATE UNIQUE INDEX keys_by_id ON keys(id);"
-            // seq orders the values by their first writing.
-            "CREATE TABLE vals(key INTEGER NOT NULL, folded TEXT NOT NULL,"
-            " name TEXT NOT NULL, seq INTEGER NOT NULL, type INTEGER NOT NULL,"
-            " data BLOB NOT NULL, PRIMARY KEY(key, folded)) WITHOUT ROWID;");
+            "CREATE UNIQUE INDEX keys_by_id ON keys(id);");
+    createValuesTable(db);
+  } else if (version == 1) {
+    // Version 1 kept the values in a table without row ids, data inline: every step
+    // through its index copied the overflow pages of a big value.
+    execute(db, "ALTER TABLE vals RENAME TO vals_v1;");
+    createValuesTable(db);
+    execute(db,
+            "INSERT INTO vals(seq, key, folded, name, type, data)"
+            " SELECT seq, key, folded, name, type, data FROM vals_v1;"
+            "DROP TABLE vals_v1;");
+    execute(db, ("PRAGMA user_version=" + std::to_string(schemaVersion)).c_str());
   }
   return version;
+}
+
+void RegistryStore::createValuesTable(sqlite3* db) {
+  // seq, the row id, orders the values by their first writing; the data stays in the
+  // table's rows, out of the index that finds a value by key and name.
+  execute(db,
+          "CREATE TABLE vals(seq INTEGER PRIMARY KEY, key INTEGER NOT NULL,"
+          " folded TEXT NOT NULL, name TEXT NOT NULL, type INTEGER NOT NULL,"
+          " data BLOB NOT NULL);"
+          "CREATE UNIQUE INDEX vals_by_name ON vals(key, folded);");
 }
 
 void RegistryStore::prepareStatements() {
@@ -186,6 +224,10 @@ void RegistryStore::prepareStatements() {
   _valueInfo.emplace(db,
                      "SELECT count(*), coalesce(max(length(CAST(name AS BLOB))), 0), "
                      "coalesce(max(length(data)), 0) FROM vals WHERE key = ?1");
+  _subkeySet.emplace(db,
+                     "SELECT k.id, k.name, EXISTS(SELECT 1 FROM keys c WHERE c.parent = k.id),"
+                     " v.name, v.type, v.data FROM keys k LEFT JOIN vals v ON v.key = k.id"
+                     " WHERE k.parent = ?1 ORDER BY k.folded, v.seq");
 }
 
 void RegistryStore::addDefaultKeys() {
@@ -248,7 +290,7 @@ void RegistryStore::begin(SqliteStatement& statement, Transaction kind) {
     step(*_rollback);
     throw;
   }
-  ++_transactionSerial;
+  _transactionSerial = nextCounter();
   _transactionStart = std::chrono::steady_clock::now();
   _now = fileTimeNow();
 }
@@ -304,8 +346,9 @@ void RegistryStore::transactionLost(const std::string& reason) {
   _transaction = Transaction::NONE;
   _touched.clear();
   _children.clear();
-  ++_keysGeneration;
-  ++_valuesGeneration;
+  _keysGeneration = nextCounter();
+  _childrenChanges.all();
+  _valuesChanges.all();
   if (wrote) {
     std::cerr << "vestrel registry store " << _path
               << ": the writes of the last fraction of a second are lost: " << reason << "\n";
@@ -318,8 +361,9 @@ void RegistryStore::noticeOtherProcesses() {
   const std::int64_t version = run.integer(0);
   if (version == _dataVersion) return;
   if (_dataVersion != -1) {
-    ++_keysGeneration;
-    ++_valuesGeneration;
+    _keysGeneration = nextCounter();
+    _childrenChanges.all();
+    _valuesChanges.all();
     _children.clear();
   }
   _dataVersion = version;
@@ -408,6 +452,27 @@ void RegistryStore::listValues(KeyId key, std::vector<StoredValue>& values) {
   }
 }
 
+void RegistryStore::readSubkeySet(KeyId key, SubkeySet& set) {
+  beginRead();
+  set.subkeys.clear();
+  set.values.clear();
+  SqliteRun run = _subkeySet->run();
+  run.bind(1, key);
+  KeyId last = 0;
+  while (run.next()) {
+    if (const KeyId id = run.integer(0); set.subkeys.empty() || id != last) {
+      set.subkeys.push_back(SubkeySet::Subkey{std::string(run.bytes(1)), run.integer(2) != 0,
+                                              set.values.size()});
+      last = id;
+    }
+    if (run.isNull(3)) continue;
+    set.values.push_back(SubkeySet::Value{std::string(run.bytes(3)),
+                                          static_cast<DWORD>(run.integer(4)),
+                                          std::string(run.bytes(5))});
+    set.subkeys.back().valuesEnd = set.values.size();
+  }
+}
+
 KeyId RegistryStore::insertKey(KeyId parent, std::string_view name, KeyId id) {
   const std::string folded = foldName(name);
   SqliteRun run = _insertKey->run();
@@ -415,7 +480,7 @@ KeyId RegistryStore::insertKey(KeyId parent, std::string_view name, KeyId id) {
   run.next();
   if (_children.size() >= maxRememberedChildren) _children.clear();
   _children[childKey(parent, folded)] = id;
-  ++_keysGeneration;
+  _childrenChanges.changed(parent);
   _touched.insert(id);
   return id;
 }
@@ -459,8 +524,9 @@ void RegistryStore::deleteKey(KeyId key) {
   }
   step(*_release);
   _children.erase(childKey(parent, folded));
-  ++_keysGeneration;
-  ++_valuesGeneration;
+  _keysGeneration = nextCounter();
+  _childrenChanges.changed(parent);
+  _valuesChanges.changed(key);
   _touched.erase(key);
   touch(parent);
 }
@@ -475,7 +541,7 @@ void RegistryStore::writeValue(KeyId key, std::string_view name, DWORD type,
     run.bind(5, type).bindBlob(6, data);
     run.next();
   }
-  ++_valuesGeneration;
+  _valuesChanges.changed(key);
   touch(key);
 }
 
@@ -488,7 +554,7 @@ bool RegistryStore::deleteValue(KeyId key, std::string_view name) {
     run.next();
   }
   if (sqlite3_changes(_db.get()) == 0) return false;
-  ++_valuesGeneration;
+  _valuesChanges.changed(key);
   touch(key);
   return true;
 }

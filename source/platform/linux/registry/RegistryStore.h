@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/linux/registry.h"
 #include "platform/linux/registry/Sqlite.h"
 #include "platform/linux/types.h"
 
@@ -60,6 +61,27 @@ struct KeyInfo {
 // open write transaction or ends a read one and begins a write transaction, which takes
 // the store's write lock. Other processes see the writes after the commit, and this one
 // sees theirs from its next transaction on; this connection sees its own at once.
+// A number never handed out before in this process: the change counters and transaction
+// serials of every store opened here stay apart, so that a handle kept while the store is
+// closed and opened again never takes what it read from the old one for current.
+std::uint64_t nextCounter();
+
+// When each key last changed, as a counter that only grows; keys not named changed at
+// the base, which moves past everything at once when all may have changed.
+class ChangeCounters {
+ public:
+  std::uint64_t of(KeyId key) const {
+    const auto found = _changed.find(key);
+    return found == _changed.end() ? _base : found->second;
+  }
+  void changed(KeyId key);
+  void all();
+
+ private:
+  std::uint64_t _base = nextCounter();
+  std::unordered_map<KeyId, std::uint64_t> _changed;
+};
+
 class RegistryStore {
  public:
   // Opens the store at path, creating it with the system's default keys if it is new.
@@ -81,6 +103,9 @@ class RegistryStore {
   bool readValue(KeyId key, std::string_view name, StoredValue& value);
   // Values in the order they were first written.
   void listValues(KeyId key, std::vector<StoredValue>& values);
+  // The subkeys with their values, as listChildren and listValues give them, in one
+  // statement.
+  void readSubkeySet(KeyId key, SubkeySet& set);
 
   KeyId createChild(KeyId parent, std::string_view name);
   // Deletes the key and its values; the caller has made sure it has no subkeys.
@@ -109,14 +134,19 @@ class RegistryStore {
   // failures (disk full, I/O error); then forget it and say that its writes are lost.
   void noticeRollback(const std::string& reason);
 
-  // Change counters for the callers' caches: they move whenever keys (or values) change,
-  // here or, as seen when a transaction begins, in another process.
+  // Change counters for the callers' caches, which move when something changes here or,
+  // as seen when a transaction begins, in another process: keysGeneration when a key is
+  // deleted; the other two when the subkeys, or the values, of that one key change. A
+  // change to one key leaves the lists read of every other key valid, so that enumerating
+  // one key while writing elsewhere reads each list once.
   std::uint64_t keysGeneration() const { return _keysGeneration; }
-  std::uint64_t valuesGeneration() const { return _valuesGeneration; }
+  std::uint64_t childrenGeneration(KeyId key) const { return _childrenChanges.of(key); }
+  std::uint64_t valuesGeneration(KeyId key) const { return _valuesChanges.of(key); }
 
  private:
   // The schema's version before opening (0: the store is new, and now has its tables).
   std::int64_t openSchema();
+  static void createValuesTable(sqlite3* db);
   void prepareStatements();
   void addDefaultKeys();
   enum class Transaction { NONE, READ, WRITE };
@@ -136,9 +166,10 @@ class RegistryStore {
   Transaction _transaction = Transaction::NONE;
   std::chrono::steady_clock::time_point _transactionStart;
   std::chrono::steady_clock::time_point _nextBeginNotBefore;
-  std::uint64_t _transactionSerial = 0;
-  std::uint64_t _keysGeneration = 1;
-  std::uint64_t _valuesGeneration = 1;
+  std::uint64_t _transactionSerial = nextCounter();
+  std::uint64_t _keysGeneration = nextCounter();
+  ChangeCounters _childrenChanges;
+  ChangeCounters _valuesChanges;
   std::int64_t _dataVersion = -1;
   KeyId _nextKeyId = 0;
   std::int64_t _nextSequence = 0;
@@ -153,7 +184,7 @@ class RegistryStore {
   std::optional<SqliteStatement> _findChild, _keyExists, _keyLocation, _hasChildren, _insertKey;
   std::optional<SqliteStatement> _deleteKeyRow, _deleteKeyValues, _touchKey, _listChildren;
   std::optional<SqliteStatement> _childInfo, _written, _readValue, _writeValue, _deleteValue;
-  std::optional<SqliteStatement> _listValues, _valueInfo;
+  std::optional<SqliteStatement> _listValues, _valueInfo, _subkeySet;
 };
 
 }  // namespace platform::registry

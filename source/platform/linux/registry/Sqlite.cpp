@@ -66,6 +66,10 @@ std::int64_t SqliteRun::integer(int column) const {
   return sqlite3_column_int64(_statement, column);
 }
 
+bool SqliteRun::isNull(int column) const {
+  return sqlite3_column_type(_statement, column) == SQLITE_NULL;
+}
+
 std::string_view SqliteRun::bytes(int column) const {
   const void* data = sqlite3_column_blob(_statement, column);
   const int size = sqlite3_column_bytes(_statement, column);

@@ -60,6 +60,7 @@ class SqliteRun {
   // Steps once: true on a row, false when done. Throws SqliteError.
   bool next();
   std::int64_t integer(int column) const;
+  bool isNull(int column) const;
   // The column's bytes, valid until the next step.
   std::string_view bytes(int column) const;
 

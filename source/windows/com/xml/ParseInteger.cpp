@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "exceptions/GeneralExceptions.h"
+#include "util/QuotedInput.h"
 
 namespace windows::com::xml {
 namespace {
@@ -35,7 +36,7 @@ int parseInteger(const std::string& text) {
   }
   const int value = atoiValue(text);
   if (value == 0 && text[0] != '0') {
-    throw exceptions::NumberFormatException("Error parsing the string [" + text + "] to an integer");
+    throw exceptions::NumberFormatException("Error parsing the string [" + util::quotedInput(text) + "] to an integer");
   }
   return value;
 }

@@ -1,72 +1,23 @@
 // XML documents over libxml2, parsed from memory with nothing fetched from outside.
 #include "windows/com/xml/XmlDocument.h"
 
-#include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 
-#include <climits>
 #include <utility>
 
 #include "io/file/FileHelper.h"
+#include "util/QuotedInput.h"
+#include "util/Utf8.h"
+#include "windows/com/xml/LibXmlParse.h"
 #include "windows/com/xml/LibXmlTree.h"
 #include "windows/com/xml/XmlResultCheck.h"
 
 namespace windows::com::xml {
 namespace {
 
-// Parse error codes are the parser's error numbers above this failure code.
-constexpr std::uint32_t PARSE_ERROR_BASE = 0xC00CE000u;
 // What the DOM reports for a file it cannot read.
 constexpr std::uint32_t OBJECT_NOT_FOUND = 0x800C0006u;
 constexpr int NODE_ELEMENT = 1;
-
-// The first error of one parse. Reached from the parser context (and the contexts the
-// parser makes for entity contents, which inherit the pointer), never from global state,
-// so parses on several threads do not meet.
-struct ErrorCollector {
-  const std::string* input = nullptr;
-  std::shared_ptr<ParseErrorDetails> first;
-};
-
-std::optional<std::string> sourceLine(const std::string& input, int line) {
-  if (line <= 0) return std::nullopt;
-  std::size_t begin = 0;
-  for (int current = 1; current < line; ++current) {
-    begin = input.find('\n', begin);
-    if (begin == std::string::npos) return std::nullopt;
-    ++begin;
-  }
-  std::size_t end = input.find('\n', begin);
-  if (end == std::string::npos) end = input.size();
-  if (end > begin && input[end - 1] == '\r') --end;
-  return input.substr(begin, end - begin);
-}
-
-// The report keeps one line a label: line breaks inside a reason become blanks.
-std::string oneLine(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
-std::shared_ptr<ParseErrorDetails> detailsOf(const xmlError& error, const std::string& input) {
-  auto details = std::make_shared<ParseErrorDetails>();
-  details->errorCode = PARSE_ERROR_BASE + static_cast<std::uint32_t>(error.code);
-  details->line = static_cast<std::uint32_t>(error.line < 0 ? 0 : error.line);
-  details->linePosition = static_cast<std::uint32_t>(error.int2 < 0 ? 0 : error.int2);
-  if (error.message != nullptr) details->reason = oneLine(error.message);
-  details->sourceText = sourceLine(input, error.line);
-  return details;
-}
-
-void collectParseError(void* userData, xmlErrorPtr error) {
-  auto* context = static_cast<xmlParserCtxtPtr>(userData);
-  if (context == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
-  auto* collector = static_cast<ErrorCollector*>(context->_private);
-  if (collector != nullptr && !collector->first) collector->first = detailsOf(*error, *collector->input);
-}
 
 std::string serialize(xmlDocPtr doc, int options) {
   LibXmlPtr<xmlBuffer, xmlBufferFree> buffer(xmlBufferCreate());
@@ -99,7 +50,7 @@ void XmlDocument::loadFromFile(const std::string& fileName) {
   } catch (const io::file::CouldNotLoadFileException& e) {
     auto details = std::make_shared<ParseErrorDetails>();
     details->errorCode = OBJECT_NOT_FOUND;
-    details->reason = oneLine(e.getMessage());
+    details->reason = reportLine(e.getMessage());
     _tree = std::make_shared<DocumentTree>(nullptr);
     _parseError = std::move(details);
     checkResult(E_FAIL, failure + "\n\n" + getParseError().toString());
@@ -113,39 +64,22 @@ void XmlDocument::loadFromString(const std::string& xml) {
 
 void XmlDocument::load(const std::string& bytes, bool forceNarrowEncoding,
                        const std::string& failureMessage) {
-  ErrorCollector collector;
-  collector.input = &bytes;
-  xmlDocPtr doc = nullptr;
-  bool wellFormed = false;
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    collector.first = std::make_shared<ParseErrorDetails>();
-    collector.first->errorCode = static_cast<std::uint32_t>(E_OUTOFMEMORY);
-    collector.first->reason = "The document is larger than the parser can take.";
-  } else if (LibXmlPtr<xmlParserCtxt, xmlFreeParserCtxt> context{xmlNewParserCtxt()}) {
-    context->_private = &collector;
-    context->sax->serror = collectParseError;
-    // Nothing outside the text is ever read: no external subset, no external entity.
-    context->sax->externalSubset = nullptr;
-    context->sax->resolveEntity = nullptr;
-    // No DTD loading and no entity substitution; the parser itself bounds how far
-    // entity references may multiply the text.
-    int options = XML_PARSE_NONET;
-    if (forceNarrowEncoding) options |= XML_PARSE_IGNORE_ENC;
-    doc = xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                            forceNarrowEncoding ? "UTF-8" : nullptr, options);
-    wellFormed = doc != nullptr && context->wellFormed && context->nsWellFormed;
-    if (!wellFormed && !collector.first && context->lastError.code != XML_ERR_OK) {
-      collector.first = detailsOf(context->lastError, bytes);
-    }
+  // Narrow text is read as the system's narrow encoding reads it: a byte that is not
+  // UTF-8 stands for a character that cannot be represented, not for a broken document.
+  std::string repaired;
+  std::string_view text = bytes;
+  if (forceNarrowEncoding && !util::isValidUtf8(bytes)) {
+    repaired = util::withInvalidUtf8Replaced(bytes);
+    text = repaired;
   }
-  if (wellFormed) {
-    _tree = std::make_shared<DocumentTree>(doc);
+  ParseOutcome outcome = parseDocument(text, forceNarrowEncoding, nullptr);
+  if (outcome.wellFormed) {
+    _tree = std::make_shared<DocumentTree>(outcome.doc);
     _parseError = std::make_shared<const ParseErrorDetails>();
     return;
   }
-  xmlFreeDoc(doc);
   _tree = std::make_shared<DocumentTree>(nullptr);
-  _parseError = std::move(collector.first);
+  _parseError = std::move(outcome.error);
   checkResult(E_FAIL, failureMessage + "\n\n" + getParseError().toString());
 }
 
@@ -168,7 +102,7 @@ XmlNodeList XmlDocument::getElementsByTagName(const std::string& tagName) const 
 XmlNodeList XmlDocument::selectNodes(const std::string& xpath) const {
   NodeSet result;
   if (!windows::com::xml::selectNodes(_tree, nullptr, xpath, result)) {
-    checkResult(E_FAIL, "Error when selecting nodes with the expression " + xpath + ".");
+    checkResult(E_FAIL, "Error when selecting nodes with the expression " + util::quotedInput(xpath) + ".");
   }
   return XmlNodeList(std::make_shared<const NodeSet>(std::move(result)));
 }
@@ -198,8 +132,7 @@ XmlElement XmlDocument::createNode(int type, const std::string& name, const std:
 }
 
 XmlParseError XmlDocument::getParseError() const {
-  if (!_parseError) return XmlParseError("Could not get parse error object.");
-  return XmlParseError(_parseError);
+  return parseErrorOf(_parseError);
 }
 
 }  // namespace windows::com::xml

@@ -15,8 +15,9 @@ namespace windows::com::xml {
 class DocumentTree;
 
 // An empty document until loaded. A ComInitializer must live on the calling thread; the
-// document and everything it hands out are used on that thread only. No DTD or external
-// entity is ever fetched, nothing is validated, and entity expansion is bounded.
+// document and everything it hands out are used on that thread only. Nothing outside the
+// text is ever fetched, nothing is validated, and a document with a document type
+// declaration is refused (reason: "A document type declaration is not allowed.").
 // Every operation throws XMLException, with the system text of the last error appended.
 class XmlDocument : public XmlObject {
  public:
@@ -31,7 +32,8 @@ class XmlDocument : public XmlObject {
   // Fails with "Error when loading the XML document " + fileName, a blank line and the
   // parse error report; the document is then empty.
   void loadFromFile(const std::string& fileName);
-  // Parses xml as the system's narrow text (UTF-8), whatever its declaration says.
+  // Parses xml as the system's narrow text (UTF-8), whatever its declaration says; each
+  // byte sequence that is not UTF-8 is read as U+FFFD.
   // Fails with "Error when loading the XML document from the memory.", a blank line and
   // the parse error report; the document is then empty.
   void loadFromString(const std::string& xml);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "util/QuotedInput.h"
+#include "windows/com/xml/ElementReading.h"
 #include "windows/com/xml/LibXmlTree.h"
 #include "windows/com/xml/ParseInteger.h"
 #include "windows/com/xml/XmlNodeList.h"
@@ -10,16 +12,6 @@
 
 namespace windows::com::xml {
 namespace {
-
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && isXmlSpace(text[begin])) ++begin;
-  while (end > begin && isXmlSpace(text[end - 1])) --end;
-  return text.substr(begin, end - begin);
-}
 
 std::string attributeName(const xmlAttr* attribute) {
   std::string name = toString(attribute->name);
@@ -79,11 +71,7 @@ int XmlElement::getIntAttribute(const std::string& name) const {
 }
 
 bool XmlElement::getBoolAttribute(const std::string& name) const {
-  const std::string value = getAttribute(name);
-  if (value == "TRUE" || value == "true" || value == "1") return true;
-  if (value == "FALSE" || value == "false" || value == "0") return false;
-  throw XMLException("Error when getting the attribute. '" + name +
-                     "' not a boolean. The attribute is set to: '" + value + "'.");
+  return booleanAttribute(name, getAttribute(name));
 }
 
 bool XmlElement::hasAttribute(const std::string& name) const {
@@ -97,7 +85,10 @@ void XmlElement::setAttribute(const std::string& name, const std::string& value)
   xmlNodePtr node = _node->node;
   const bool done = node->type == XML_ELEMENT_NODE && xmlValidateQName(toXmlChar(name), 0) == 0 &&
                     xmlSetProp(node, toXmlChar(name), toXmlChar(value)) != nullptr;
-  if (!done) checkResult(E_FAIL, "Error when setting attribute " + name + " with value " + value + ".");
+  if (!done) {
+    checkResult(E_FAIL, "Error when setting attribute " + util::quotedInput(name) + " with value " +
+                            util::quotedInput(value) + ".");
+  }
 }
 
 XmlNodeList XmlElement::getElementsByTagName(const std::string& tagName) const {
@@ -114,7 +105,7 @@ XmlNodeList XmlElement::getElementsByTagName(const std::string& tagName) const {
 XmlNodeList XmlElement::selectNodes(const std::string& xpath) const {
   NodeSet result;
   if (!windows::com::xml::selectNodes(_node->tree, _node->node, xpath, result)) {
-    checkResult(E_FAIL, "Error when selecting nodes with the expression " + xpath + ".");
+    checkResult(E_FAIL, "Error when selecting nodes with the expression " + util::quotedInput(xpath) + ".");
   }
   return XmlNodeList(std::make_shared<const NodeSet>(std::move(result)));
 }
@@ -126,13 +117,13 @@ std::string XmlElement::getText() const {
   }
   const std::string text = toString(content);
   xmlFree(content);
-  return trimmed(text);
+  return trimmedText(text);
 }
 
 void XmlElement::setText(const std::string& text) {
   xmlNodePtr node = _node->node;
   if (node->type != XML_ELEMENT_NODE) {
-    checkResult(E_FAIL, "Error when setting the text of an element. Text: " + text);
+    checkResult(E_FAIL, "Error when setting the text of an element. Text: " + util::quotedInput(text));
   }
   while (node->children != nullptr) {
     xmlNodePtr child = node->children;
@@ -143,7 +134,7 @@ void XmlElement::setText(const std::string& text) {
   xmlNodePtr textNode =
       xmlNewDocTextLen(node->doc, toXmlChar(text), static_cast<int>(text.size()));
   if (textNode == nullptr || xmlAddChild(node, textNode) == nullptr) {
-    checkResult(E_OUTOFMEMORY, "Error when setting the text of an element. Text: " + text);
+    checkResult(E_OUTOFMEMORY, "Error when setting the text of an element. Text: " + util::quotedInput(text));
   }
 }
 

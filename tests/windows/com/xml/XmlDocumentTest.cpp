@@ -75,7 +75,6 @@ TEST_F(XmlDocumentTest, ParseErrorsGiveTheFiveLabelledLinesAndLeaveTheDocumentEm
       {"no element", "just text", 1, "just text"},
       {"unclosed", "<a><b>", 0, nullptr},
       {"two roots", "<a/><b/>", 1, "<a/><b/>"},
-      {"bad UTF-8", "<a>\xff\xfe</a>", 0, nullptr},
       {"NUL byte", std::string("<a>x\0y</a>", 10), 0, nullptr},
       {"undeclared prefix", "<p:a/>", 0, nullptr},
       {"bad character reference", "<a>&#0;</a>", 0, nullptr},
@@ -120,8 +119,10 @@ TEST_F(XmlDocumentTest, TextIsTrimmedAndJoinsDescendantsInDocumentOrder) {
       "  <url>\n      http://example.test/a\n    </url>\n"
       "  <mixed> one <b>two</b> <![CDATA[<three>]]> &amp; &#x263A; </mixed>\n"
       "  <empty/>\n"
+      "  <tabbed>\thttp://x\t</tabbed>\n"
       "</r>");
   EXPECT_EQ("http://example.test/a", first("//url").getText());
+  EXPECT_EQ("http://x", first("//tabbed").getText());
   EXPECT_EQ("one two <three> & \xe2\x98\xba", first("//mixed").getText());
   EXPECT_EQ("", first("//empty").getText());
 }
@@ -142,35 +143,93 @@ TEST_F(XmlDocumentTest, CharactersOutsideTheCodePageAreReplaced) {
   GTEST_SKIP() << "The narrow code page is UTF-8 here; it represents every character.";
 }
 
-TEST_F(XmlDocumentTest, NeverReadsExternalFilesOrExpandsEntitiesWithoutBound) {
+// Narrow text that is not UTF-8 (a file saved as Latin-1, say) loads: each invalid
+// sequence becomes one U+FFFD, as a conversion that replaces what it cannot read does.
+TEST_F(XmlDocumentTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::pair<std::string, std::string> cases[] = {
+      {"caf\xE9", "caf" + R},                     // Latin-1
+      {"\xFF\xFE", R + R},                        // two stray bytes
+      {"\xC0\xAF", R + R},                        // overlong: never a lead byte
+      {"\xE2\x82x", R + "x"},                     // cut short: one replacement
+      {"\xED\xA0\x80", R + R + R},                 // a surrogate
+      {"\xF4\x90\x80\x80", R + R + R + R},          // past U+10FFFF
+      {"\xF0\x9F\x98\x80\xE9", "\xF0\x9F\x98\x80" + R},  // valid, then not
+  };
+  for (const auto& [bytes, text] : cases) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    document.loadFromString("<a v='" + bytes + "'>" + bytes + "</a>");
+    EXPECT_EQ(text, first("/a").getText());
+    EXPECT_EQ(text, first("/a").getAttribute("v"));
+  }
+}
+
+// A document type declaration could declare entities that multiply a small text into
+// gigabytes, or fetch files; none of the program's documents needs one.
+TEST_F(XmlDocumentTest, RefusesEveryDocumentTypeDeclaration) {
   testing_support::TempDirectory dir;
   testing_support::writeFile("secret.txt", "SECRET");
-  testing_support::writeFile("defaults.dtd", "<!ATTLIST a v CDATA 'FROM-DTD'> <!ENTITY e 'FROM-DTD'>");
   const std::string secretUrl = "file://" + dir.file("secret.txt");
-  const std::string dtdUrl = "file://" + dir.file("defaults.dtd");
-
-  document.loadFromString("<!DOCTYPE a [<!ENTITY x SYSTEM '" + secretUrl + "'>]><a>[&x;]</a>");
-  EXPECT_EQ("[]", first("/a").getText());
-  document.loadFromString("<!DOCTYPE a SYSTEM '" + dtdUrl + "'><a/>");
-  EXPECT_FALSE(first("/a").hasAttribute("v"));
-  document.loadFromString("<!DOCTYPE a [<!ENTITY % p SYSTEM '" + dtdUrl + "'> %p;]><a/>");
-  EXPECT_FALSE(first("/a").hasAttribute("v"));
-
-  // An internal entity is expanded, as the DOM does; a billion of them are refused.
-  document.loadFromString("<!DOCTYPE a [<!ENTITY e 'inner'>]><a v='&e;'>&e;</a>");
-  EXPECT_EQ("inner", first("/a").getText());
-  EXPECT_EQ("inner", first("/a").getAttribute("v"));
   std::string laughs = "<!DOCTYPE a [<!ENTITY l0 'lol'>";
   for (int level = 1; level <= 9; ++level) {
     laughs += "<!ENTITY l" + std::to_string(level) + " '";
     for (int i = 0; i < 10; ++i) laughs += "&l" + std::to_string(level - 1) + ";";
     laughs += "'>";
   }
-  for (const char* use : {"<a>&l9;</a>", "<a v='&l9;'/>"}) {
-    SCOPED_TRACE(use);
-    const std::string message = xmlError([&] { document.loadFromString(laughs + "]>" + use); });
-    EXPECT_EQ(0u, message.find("Error when loading the XML document from the memory.\n\nError Code: "));
+  const std::string cases[] = {
+      "<!DOCTYPE a>\n<a/>",
+      "<?xml version='1.0'?>\n<!DOCTYPE a [<!ENTITY e 'inner'>]>\n<a v='&e;'>&e;</a>",
+      laughs + "]>\n<a>&l9;</a>",
+      laughs + "]>\n<a v='&l9;'/>",
+      "<!DOCTYPE a [<!ENTITY x SYSTEM '" + secretUrl + "'>]>\n<a>[&x;]</a>",
+      "<!DOCTYPE a SYSTEM '" + secretUrl + "'>\n<a/>",
+      "<!DOCTYPE a [<!ENTITY % p SYSTEM '" + secretUrl + "'> %p;]>\n<a/>",
+  };
+  const std::regex report(
+      "Error when loading the XML document from the memory\\.\n\n"
+      "Error Code: \\d+\nLine: (\\d+)\nRow: \\d+\n"
+      "Description: A document type declaration is not allowed\\.\nError line: ([^\n]*)\n"
+      "\n\nSystem error message: The operation completed successfully\\.\r\n");
+  for (const std::string& xml : cases) {
+    SCOPED_TRACE(xml.substr(0, 60));
+    const std::string message = xmlError([&] { document.loadFromString(xml); });
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(message, match, report)) << message;
+    const std::string line = xml.starts_with("<?xml") ? "2" : "1";
+    EXPECT_EQ(line, match[1]);
+    EXPECT_EQ(0u, match[2].str().find("<!DOCTYPE a"));
+    EXPECT_EQ(0, document.selectNodes("//*").getLength());
   }
+  testing_support::writeFile("doctype.xml", cases[1]);
+  EXPECT_NE(std::string::npos, xmlError([&] { document.loadFromFile(dir.file("doctype.xml")); })
+                                   .find("\nDescription: A document type declaration is not allowed.\n"));
+}
+
+// An update descriptor comes from the network unsigned: its entities are refused too.
+TEST_F(XmlDocumentTest, RefusesADescriptorWithEntities) {
+  const std::string descriptor =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE vestrel-update [<!ENTITY u \"http://mirror.example/definitions.xml.ves\">]>\n"
+      "<vestrel-update><derivate-product-info><update-counter>2</update-counter><items>"
+      "<item type=\"vestrel-definition\" size=\"10\"><url>&u;</url></item>"
+      "</items></derivate-product-info></vestrel-update>\n";
+  EXPECT_NE(std::string::npos, xmlError([&] { document.loadFromString(descriptor); })
+                                   .find("\nDescription: A document type declaration is not allowed.\n"));
+}
+
+// A message quotes a few KB of any input at most, and says that it cut it.
+TEST_F(XmlDocumentTest, MessagesQuoteLongInputCut) {
+  const std::string huge(300000, 'x');
+  document.loadFromString("<a flag='" + huge + "'/>");
+  const std::string notBoolean = xmlError([&] { first("/a").getBoolAttribute("flag"); });
+  EXPECT_LT(notBoolean.size(), 5000u);
+  EXPECT_NE(std::string::npos, notBoolean.find("x [... cut: 300000 bytes in all]'."));
+
+  std::string deep = "<r>";
+  for (int i = 0; i < 100000; ++i) deep += "<d>";
+  const std::string tooDeep = xmlError([&] { document.loadFromString(deep); });
+  EXPECT_LT(tooDeep.size(), 5000u);
+  EXPECT_NE(std::string::npos, tooDeep.find("bytes in all]\n")) << "the error line is cut";
 }
 
 TEST_F(XmlDocumentTest, AttributesAsTextIntegerAndBoolean) {

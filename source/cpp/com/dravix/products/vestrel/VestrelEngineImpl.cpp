@@ -14,17 +14,20 @@
 #include "io/IOException.h"
 #include "io/file/TestStreamImpl.h"
 #include "platform/win32.h"
+#include "util/QuotedInput.h"
 #include "windows/com/ComInitializer.h"
-#include "windows/com/xml/XmlDocument.h"
 #include "windows/registry/RegistryExceptions.h"
 
 namespace com::dravix::products::vestrel {
 namespace {
 
-std::string uncompressed(const compression::UncompressionStream& uncompressor, const std::string& data) {
+// The data of a container; the compressed bytes are let go before the output grows.
+std::vector<char> uncompressed(const compression::UncompressionStream& uncompressor, std::string&& data) {
+  std::vector<char> input(data.begin(), data.end());
+  std::string().swap(data);
   std::vector<char> output;
-  uncompressor.uncompress(output, std::vector<char>(data.begin(), data.end()), MAXIMUM_DEFINITIONS_SIZE);
-  return std::string(output.begin(), output.end());
+  uncompressor.uncompress(output, input, MAXIMUM_DEFINITIONS_SIZE);
+  return output;
 }
 
 }  // namespace
@@ -74,36 +77,42 @@ void VestrelEngineImpl::removeListener(EngineListener* listener) {
 
 void VestrelEngineImpl::loadDefinitions(io::IStream& definitions, io::IStream& signature,
                                         io::IStream& permanentDefinitions) {
-  std::string definitionsData = definitions.read(0);
-  std::string permanentData = permanentDefinitions.read(0);
+  std::string definitionsText = definitions.read(0);
+  std::string permanentText = permanentDefinitions.read(0);
+  // The XML is read where it lies: in the texts read (plain mode) or in the uncompressed data.
+  std::string_view definitionsXml = definitionsText;
+  std::string_view permanentXml = permanentText;
+  std::vector<char> definitionsData;
+  std::vector<char> permanentData;
   if (!_plainMode) {
-    definitionsData = uncompressed(*_uncompressor, definitionsData);
-    permanentData = uncompressed(*_uncompressor, permanentData);
+    definitionsData = uncompressed(*_uncompressor, std::move(definitionsText));
+    permanentData = uncompressed(*_uncompressor, std::move(permanentText));
+    definitionsXml = std::string_view(definitionsData.data(), definitionsData.size());
+    permanentXml = std::string_view(permanentData.data(), permanentData.size());
     const std::string signatureText = signature.read(0);
     std::vector<char> digest;
     std::vector<char> signatureValue;
     if (!_signatureText->parse(signatureText, digest, signatureValue)) {
       throw VestrelEngineException("Error parsing the Xml Signature. The xml data size is " +
                                    std::to_string(signatureText.size()) + " bytes. XML data: [" +
-                                   signatureText + "].");
+                                   util::quotedInput(signatureText) + "].");
     }
     io::file::TestStreamImpl publicKeyStream(*_publicKey);
     io::file::TestStreamImpl signatureStream(std::string(signatureValue.begin(), signatureValue.end()));
-    const std::vector<char> signedData(definitionsData.begin(), definitionsData.end());
-    if (!_signatureCheck->check(publicKeyStream, signedData, signatureStream)) {
+    if (!_signatureCheck->check(publicKeyStream, definitionsData, signatureStream)) {
       throw VestrelEngineException(
           "The signature did not match the signed data. Public key size: " + std::to_string(_publicKey->size()) +
           ". XML data size: " + std::to_string(definitionsData.size()) +
           ". Signature size: " + std::to_string(signatureValue.size()) + ".");
     }
   }
-  windows::com::xml::XmlDocument definitionsDocument;
-  definitionsDocument.loadFromString(definitionsData);
-  windows::com::xml::XmlDocument permanentDocument;
-  permanentDocument.loadFromString(permanentData);
-  auto model = std::make_shared<const Definitions>(readDefinitions(definitionsDocument, permanentDocument));
-  std::lock_guard<std::mutex> lock(_definitionsMutex);
-  _definitions = std::move(model);
+  std::shared_ptr<const Definitions> model =
+      std::make_shared<const Definitions>(readDefinitions(definitionsXml, permanentXml));
+  {
+    std::lock_guard<std::mutex> lock(_definitionsMutex);
+    _definitions.swap(model);
+  }
+  // The old model, now in model, is freed here: outside the lock that the getters take.
 }
 
 std::shared_ptr<const Definitions> VestrelEngineImpl::getDefinitions() const {

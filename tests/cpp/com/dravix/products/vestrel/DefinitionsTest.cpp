@@ -123,6 +123,113 @@ TEST_F(DefinitionsTest, MissingOrRepeatedValuesInBothDocumentsNameTheFullPath) {
   }
 }
 
+// "Exactly once" counts every element the path selects, wherever "//" finds it: a second
+// vestrel-definition deeper down counts as much as the root.
+TEST_F(DefinitionsTest, AProductInformationValueCountsOnlyWhenItOccursExactlyOnceWhereverItStands) {
+  const std::string nested = "<vestrel-definition><derivate-product-info><name>Nested</name>"
+                             "<messages><introduction>Nested intro</introduction></messages>"
+                             "</derivate-product-info></vestrel-definition>";
+  const std::string full = productInfo("D", 1);
+  std::string withoutName = without(full, "<name>Name D</name>");
+  withoutName = without(withoutName, "<introduction>Introduction D</introduction>");
+  // Once at the top and once deeper: twice, so the permanent value is taken.
+  loadPlain(definitionsXml(full, "<deeper>" + nested + "</deeper>"), definitionsXml(productInfo("P", 1)));
+  EXPECT_EQ("Name P", engine->getProductName());
+  EXPECT_EQ("Introduction P", engine->getIntroduction());
+  EXPECT_EQ("Author D", engine->getAuthor());
+  // Only deeper: once, so taken from there.
+  loadPlain(definitionsXml(withoutName, "<deeper>" + nested + "</deeper>"), definitionsXml(productInfo("P", 1)));
+  EXPECT_EQ("Nested", engine->getProductName());
+  EXPECT_EQ("Nested intro", engine->getIntroduction());
+  // An element inside the value's own element counts too, and its text is part of the value.
+  EXPECT_EQ(PATH + "name", failure<VestrelEngineException>([&] {
+              loadPlain(definitionsXml(withoutName + "<name>Outer " + nested + "</name>"), definitionsXml(""));
+            }));
+  loadPlain(definitionsXml(withoutName + "<name>Outer <b>bold</b></name><messages><introduction>I</introduction>"
+                           "</messages>"),
+            definitionsXml(""));
+  EXPECT_EQ("Outer bold", engine->getProductName());
+}
+
+// Two faults at once: the one reported is the one that reading the documents in turn (the
+// definitions' text, the permanent text, the product information, the entries of the
+// permanent definitions, those of the definitions) meets first.
+TEST_F(DefinitionsTest, OfSeveralFaultsTheFirstInReadingOrderIsReported) {
+  const std::string info = productInfo("D", 1);
+  const std::string badDomain = "<restricted-domains-plugin><domain>d</domain></restricted-domains-plugin>";
+  const std::string badHost = "<hosts-block-plugin><host block='maybe'>h</host></hosts-block-plugin>";
+  const std::string broken = "<vestrel-definition>";
+  struct Case {
+    const char* label;
+    std::string definitions;
+    std::string permanent;
+    std::string expected;  // the start of the message
+  };
+  const Case cases[] = {
+      {"both texts broken", broken, "<a>\n<b>", "Error when loading the XML document from the memory.\n\nError Code: "},
+      {"permanent text broken, bad entry", definitionsXml(info, badDomain), "<a>\n<b>",
+       "Error when loading the XML document from the memory.\n\nError Code: "},
+      {"value missing, bad entry", definitionsXml(without(info, "<name>Name D</name>"), badDomain),
+       definitionsXml(""), PATH + "name"},
+      {"bad entries in both", definitionsXml(info, badDomain), definitionsXml("", badHost),
+       "Error when getting the attribute. 'block' not a boolean. The attribute is set to: 'maybe'."},
+      {"bad entries in two plugins", definitionsXml(info, badHost + badDomain), definitionsXml(""),
+       "Error when getting the attribute 'add' from an element."},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::string message;
+    try {
+      loadPlain(row.definitions, row.permanent);
+      ADD_FAILURE() << "no exception";
+    } catch (const exceptions::Exception& e) {
+      message = e.getMessage();
+    }
+    EXPECT_EQ(0u, message.find(row.expected)) << message;
+  }
+  // The broken definitions are named by their line, not the permanent text's.
+  std::string bothBroken;
+  try {
+    loadPlain("<a>\n\n\n<b>", "<a>\n<b>");
+  } catch (const exceptions::Exception& e) {
+    bothBroken = e.getMessage();
+  }
+  EXPECT_NE(std::string::npos, bothBroken.find("\nLine: 4\n")) << bothBroken;
+}
+
+// Permanent definitions edited and saved as Latin-1 still load.
+TEST_F(DefinitionsTest, TextThatIsNotUtf8LoadsWithReplacementCharacters) {
+  const std::string latin1 = "<restricted-domains-plugin><domain add='1' info='Caf\xE9'>caf\xE9.example</domain>"
+                             "</restricted-domains-plugin>";
+  loadPlain(definitionsXml(productInfo("D", 1)), definitionsXml("<name>P\xE9</name>", latin1));
+  const auto model = engine->getDefinitions();
+  ASSERT_EQ(1u, model->domainDefinitions.size());
+  EXPECT_EQ("caf\xEF\xBF\xBD.example", model->domainDefinitions.begin()->first);
+  EXPECT_EQ("Caf\xEF\xBF\xBD", model->domainDefinitions.begin()->second.description);
+}
+
+// Nested internal entities once turned 160 KB of (unsigned) permanent definitions into
+// gigabytes.
+TEST_F(DefinitionsTest, DocumentTypeDeclarationsAreRefusedInBothDocuments) {
+  std::string entities = "<!DOCTYPE vestrel-definition [<!ENTITY e0 'x'>";
+  for (int level = 1; level <= 8; ++level) {
+    entities += "<!ENTITY e" + std::to_string(level) + " '";
+    for (int i = 0; i < 10; ++i) entities += "&e" + std::to_string(level - 1) + ";";
+    entities += "'>";
+  }
+  entities += "]>\n";
+  const std::string plain = definitionsXml(productInfo("D", 1));
+  const std::string bomb =
+      entities + "<vestrel-definition><derivate-product-info><name>&e8;</name></derivate-product-info>"
+                 "<modifications><hosts-block-plugin><host block='1' info='&e8;'>h</host></hosts-block-plugin>"
+                 "</modifications></vestrel-definition>";
+  for (const auto& [definitions, permanent] : {std::pair{bomb, definitionsXml("")}, std::pair{plain, bomb}}) {
+    const std::string message = failure<windows::com::xml::XMLException>([&] { loadPlain(definitions, permanent); });
+    EXPECT_NE(std::string::npos, message.find("\nDescription: A document type declaration is not allowed.\n"))
+        << message;
+  }
+}
+
 TEST_F(DefinitionsTest, EntriesOfThePermanentDefinitionsAreOverriddenWholeByName) {
   const std::string permanent =
       "<restricted-domains-plugin>"
@@ -267,6 +374,15 @@ TEST_F(NormalModeDefinitionsTest, UncompressesBothAndChecksTheDefinitionsAgainst
   EXPECT_EQ("PUBLIC-KEY", signatureCheck->key);
   EXPECT_EQ(definitions, signatureCheck->signedData) << "the uncompressed definitions are checked";
   EXPECT_EQ("valid", signatureCheck->signatureBytes);
+}
+
+TEST_F(NormalModeDefinitionsTest, ALongSignatureTextIsQuotedCut) {
+  const std::string garbage(100000, 'g');
+  const std::string message =
+      failure<VestrelEngineException>([&] { load("Z:" + definitions, garbage, "Z:" + permanent); });
+  EXPECT_EQ("Error parsing the Xml Signature. The xml data size is 100000 bytes. XML data: [" +
+                std::string(4096, 'g') + " [... cut: 100000 bytes in all]].",
+            message);
 }
 
 TEST_F(NormalModeDefinitionsTest, RefusesWhatDoesNotUncompressOrVerify) {
