@@ -257,11 +257,13 @@ def measure_startup(tools, work):
             announced = time.perf_counter() - start
             with urllib.request.urlopen(url, timeout=10) as response:
                 page = response.read()
-            # The shell document's script opens the event stream, whose first event
-            # carries the page's content.
+            # The shell document's script opens the event stream: the page's content
+            # comes in its first event, or in a later one when the dialog had not
+            # rendered it yet when the stream opened.
             with urllib.request.urlopen(url + "events", timeout=10) as events:
                 line = events.readline()
-                while not line.startswith(b"data: "):
+                while not (line.startswith(b'data: {"op":"init"') and b'"html":{}' not in line
+                           or line.startswith(b'data: {"op":"html"')):
                     line = events.readline()
                 page += line
             first_page = time.perf_counter() - start
