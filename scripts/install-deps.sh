@@ -18,6 +18,8 @@ packages=(
   chromium xvfb xdotool imagemagick nodejs
   # benchmark inputs: the filter lists this package ships
   webext-ublock-origin-firefox
+  # bench/run.sh: its driver script and the baselines it measures beside the program
+  python3 libxml2-utils openssl curl time
 )
 
 missing=()
