@@ -226,9 +226,12 @@ void runFix(Suggestions& suggestions, const FixContext& context, FixResults& res
     applyRegistryModifications(registry, *context.registryFactory, results.registryChanges, results.problems);
   }
 
+  const auto& hosts = suggestions.hostsModifications;
   std::vector<std::string> hostsLines;
   const std::vector<HostsEntry> edited =
-      editHostsEntries(context.hostsEntries, suggestions.hostsModifications, hostsLines);
+      std::any_of(hosts.begin(), hosts.end(), [](const HostsModification& m) { return m.selected; })
+          ? editHostsEntries(context.hostsEntries(), hosts, hostsLines)
+          : std::vector<HostsEntry>();
   if (!hostsLines.empty()) {
     try {
       context.saveHosts(edited);

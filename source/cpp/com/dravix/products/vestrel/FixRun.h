@@ -29,8 +29,9 @@ struct FixLogHeader {
 struct FixContext {
   // Reached only when a registry suggestion is selected.
   const windows::registry::RegistryFactory* registryFactory;
-  // The HOSTS lines as the scan loaded them; the file is not read again.
-  const std::vector<windows::file::HostsEntry>& hostsEntries;
+  // The HOSTS lines as the scan loaded them; the file is not read again. Asked for only
+  // when a HOSTS suggestion is selected: a large file's line list costs hundreds of MB.
+  std::function<const std::vector<windows::file::HostsEntry>&()> hostsEntries;
   // Writes the edited lines as the HOSTS file. Throws CouldNotSaveFileException.
   std::function<void(const std::vector<windows::file::HostsEntry>&)> saveHosts;
   const io::file::FileSaver& fileSaver;

@@ -300,7 +300,9 @@ void VestrelEngineImpl::_fix() {
     _hostsChanges.clear();
     _fixProblems.clear();
     const FixContext context{_registryFactory,
-                             _hostsFile->getEntries(),
+                             [this]() -> const std::vector<windows::file::HostsEntry>& {
+                               return _hostsFile->getEntries();
+                             },
                              [this](const std::vector<windows::file::HostsEntry>& entries) {
                                _hostsFile->save(entries, *_fileSaver, *_registryFactory);
                              },

@@ -103,7 +103,10 @@ class FixRunTest : public testing::Test {
 
   void run() {
     const FixContext context{&factory,
-                             hostsEntries,
+                             [&]() -> const std::vector<HostsEntry>& {
+                               ++hostsEntriesAsked;
+                               return hostsEntries;
+                             },
                              [&](const std::vector<HostsEntry>& entries) {
                                ++hostsSaves;
                                saver.saveFile(hostsPath, hostsText(entries), {});
@@ -139,6 +142,7 @@ class FixRunTest : public testing::Test {
                                        hostLine("127.0.0.1", "localhost"),
                                        hostLine("10.0.0.1", "ads.example.com")};
   int hostsSaves = 0;
+  int hostsEntriesAsked = 0;
   Suggestions suggestions;
   std::vector<std::string> registryChanges;
   std::vector<std::string> hostsChanges;
@@ -152,6 +156,8 @@ TEST_F(FixRunTest, NothingSelectedChangesNothingAndSaysSo) {
   run();
   EXPECT_FALSE(keyExists("\\example.com"));
   EXPECT_EQ(0, hostsSaves);
+  // A large HOSTS file's line list is not even built.
+  EXPECT_EQ(0, hostsEntriesAsked);
   EXPECT_EQ(logHead + "No registry changes made\n\nNo HOSTS file changes made\n\n"
                       "No problems encountered during fixing\n\n",
             log());
