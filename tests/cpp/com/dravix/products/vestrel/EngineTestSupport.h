@@ -19,6 +19,7 @@
 #include "platform/win32.h"
 #include "support/TempDirectory.h"
 #include "windows/com/ComInitializer.h"
+#include "windows/registry/RegistryFactoryImpl.h"
 
 namespace engine_test {
 
@@ -250,7 +251,7 @@ class EngineFixture : public testing::Test {
              std::unique_ptr<encryption::pki::SignatureCheck> checking) {
     // A fix run's log folder goes into the test's directory, not the user's documents.
     ::setenv("XDG_DOCUMENTS_DIR", dir.path().c_str(), 1);
-    engine = std::make_unique<VestrelEngineImpl>(nullptr, &update, nullptr, &loader, &saver, &existsChecker,
+    engine = std::make_unique<VestrelEngineImpl>(&registryFactory, &update, nullptr, &loader, &saver, &existsChecker,
                                                  plainMode, &publicKey, &directoryCreator,
                                                  std::move(uncompressing), std::move(signatureText),
                                                  std::move(checking));
@@ -286,6 +287,8 @@ class EngineFixture : public testing::Test {
   FakeFileSaver saver;
   FakeFileExistsChecker existsChecker;
   windows::file::DirectoryCreatorImpl directoryCreator;
+  // Stateless; these tests define no domains, ranges or hosts, so no store is opened.
+  windows::registry::RegistryFactoryImpl registryFactory;
   std::string publicKey = "PUBLIC-KEY";
   // The fakes, when the fixture made them.
   FakeUncompressor* uncompressor = nullptr;
