@@ -4,6 +4,7 @@
 # per screen size. Screenshots go to the artefacts folder.
 # Usage: window-test.sh TARVEL VESTREL_REG ARTEFACTS_DIR
 set -euo pipefail
+if [ -n "${VESTREL_SKIP_REASON:-}" ]; then echo "SKIPPED: $VESTREL_SKIP_REASON"; exit 77; fi
 
 app=$1
 reg=$2

@@ -2,6 +2,7 @@
 # Runs a command on an Xvfb display of its own; exit 77 (skipped) when Xvfb cannot start.
 # Usage: with-xvfb.sh COMMAND [ARGUMENTS...]
 set -euo pipefail
+if [ -n "${VESTREL_SKIP_REASON:-}" ]; then echo "SKIPPED: $VESTREL_SKIP_REASON"; exit 77; fi
 command -v Xvfb >/dev/null || { echo "SKIPPED: Xvfb is not installed"; exit 77; }
 work=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
