@@ -28,6 +28,14 @@ std::string describe(std::size_t path, const Element& element) {
 
 }  // namespace
 
+// The "Line:" and "Row:" lines of a parse-error message: where the error is.
+static std::string lineAndRow(const std::string& message) {
+  const std::size_t line = message.find("\nLine: ");
+  const std::size_t description = message.find("\nDescription: ");
+  if (line == std::string::npos || description == std::string::npos) return message;
+  return message.substr(line, description - line);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static windows::com::ComInitializer com;
   static const windows::com::xml::XmlPathReader reader(PATHS);
@@ -58,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> fromReader;
   for (const auto& seen : byPath) fromReader.insert(fromReader.end(), seen.begin(), seen.end());
 
-  if (treeError != readerError) std::abort();
+  // Both refuse the same documents. Their messages agree but for libxml2's own wording of
+  // a few reasons: its event parser quotes an attribute's entity as written where its tree
+  // parser quotes it as a character reference ("&" and "&#38;" in "... is not a valid URI").
+  if (treeError.empty() != readerError.empty()) std::abort();
+  if (lineAndRow(treeError) != lineAndRow(readerError)) std::abort();
   if (treeError.empty() && fromTree != fromReader) std::abort();
   return 0;
 }
