@@ -40,6 +40,11 @@ function check(condition, what) {
   if (!condition) failures++;
 }
 
+// promise, or a rejection naming what when it has not settled within ms milliseconds.
+function within(promise, ms, what) {
+  return Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms))]);
+}
+
 // Runs main, then exits 0 when every check passed and 1 otherwise or on an error.
 function runChecks(main) {
   main().then(() => {
@@ -51,4 +56,4 @@ function runChecks(main) {
   });
 }
 
-module.exports = { loadChromium, launchBrowser, check, runChecks };
+module.exports = { loadChromium, launchBrowser, check, within, runChecks };

@@ -65,7 +65,7 @@ const DEFINITIONS = `<?xml version="1.0" encoding="UTF-8"?>
 </vestrel-definition>
 `;
 
-const { check } = harness;
+const { check, within } = harness;
 
 function copyProgram(into, plainDefinitions) {
   fs.mkdirSync(into, { recursive: true });
@@ -111,10 +111,6 @@ function start(executable, args, env) {
     });
     child.on('exit', () => reject(new Error('the program ended early; stderr: ' + child.stderrText)));
   });
-}
-
-function within(promise, ms, what) {
-  return Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms))]);
 }
 
 async function main() {

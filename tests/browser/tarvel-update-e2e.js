@@ -69,7 +69,7 @@ function filler(count) {
   return words.join(' ');
 }
 
-const { check } = harness;
+const { check, within } = harness;
 
 function defs(...args) {
   return execFileSync(vestrelDefs, args, { encoding: 'utf8' });
@@ -104,10 +104,6 @@ function start(executable, args, env) {
     });
     child.on('exit', () => reject(new Error('ended early; stderr: ' + child.stderrText)));
   });
-}
-
-function within(promise, ms, what) {
-  return Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(`${what}: not within ${ms} ms`)), ms))]);
 }
 
 async function main() {
